@@ -5,6 +5,10 @@
 #include "platform/shell.h"
 #include "platform/user_folders.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace mvk {
 
 std::filesystem::path SettingsFilePath() {
@@ -23,8 +27,15 @@ int CMorvakinApp::InitInstance() {
   paths_ = BuildAppPaths(moduleFile_);
   settingsKey_ = RegistryStore(SettingsFilePath());
   const CommandLine commandLine = ParseCommandLine(arguments_.mid(1));
+  if (!commandLine.unknownOption.isEmpty()) {
+    std::fputs(UnknownOptionMessage(commandLine.unknownOption).c_str(), stderr);
+    return 1;
+  }
   simulate_ = commandLine.simulate;
   if (CheckSingleInstance(commandLine) == StartDecision::Exit) return 0;
+  // Opened only by the copy that runs, so that a second start never empties
+  // the file that the running copy writes its trace to.
+  if (!OpenTrace(commandLine.trace)) return 1;
 
   // The companion is optional: a missing one is no reason not to start.
   StartProgram(paths_.DaemonExe);
@@ -56,6 +67,24 @@ CMorvakinApp::StartDecision CMorvakinApp::CheckSingleInstance(const CommandLine&
     return StartDecision::Exit;
   }
   return StartDecision::Run;
+}
+
+bool CMorvakinApp::OpenTrace(const TraceChoice& choice) {
+  if (!choice.enabled) {
+    trace_ = PacketTrace::FromEnvironment();
+    return true;
+  }
+  if (choice.file.empty()) {
+    trace_ = PacketTrace::ToStandardError();
+    return true;
+  }
+  trace_ = PacketTrace::ToFile(choice.file);
+  if (trace_ == nullptr) {
+    std::fprintf(stderr, "morvakin: cannot write the trace to %s: %s\n", choice.file.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 bool CMorvakinApp::OwnsInstanceLock() const {

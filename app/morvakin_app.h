@@ -15,6 +15,7 @@
 #include "device/device_state.h"
 #include "platform/instance_lock.h"
 #include "platform/registry.h"
+#include "protocol/trace.h"
 
 namespace mvk {
 
@@ -34,14 +35,19 @@ class CMorvakinApp {
   CMorvakinApp& operator=(const CMorvakinApp&) = delete;
 
   // The whole start-up: paths, settings store, the single-instance check,
-  // the companion program, then the main window. Returns the exit code; 0
-  // also when this copy hands over to a running one and ends.
+  // the packet trace, the companion program, then the main window. Returns
+  // the exit code; 0 also when this copy hands over to a running one and
+  // ends, 1 with a message on standard error for an unknown option or a
+  // trace file that cannot be written.
   int InitInstance();
 
   const AppPaths& Paths() const { return paths_; }
   RegistryStore& SettingsKey() { return settingsKey_; }
   DeviceStateRecord& DeviceState() { return deviceState_; }
   const SimulateChoice& Simulate() const { return simulate_; }
+  // The packet trace that "--trace" or MORVAKIN_TRACE asked for; nullptr
+  // when none was, or before InitInstance.
+  PacketTrace* Trace() const { return trace_.get(); }
 
   // True while this copy holds the single-instance lock.
   bool OwnsInstanceLock() const;
@@ -56,6 +62,8 @@ class CMorvakinApp {
  private:
   enum class StartDecision { Run, Exit };
   StartDecision CheckSingleInstance(const CommandLine& commandLine);
+  // False, with a message on standard error, when the trace file cannot be written.
+  bool OpenTrace(const TraceChoice& choice);
 
   QStringList arguments_;
   std::filesystem::path moduleFile_;
@@ -64,6 +72,7 @@ class CMorvakinApp {
   RegistryStore settingsKey_{std::filesystem::path()};
   DeviceStateRecord deviceState_;
   SimulateChoice simulate_;
+  std::unique_ptr<PacketTrace> trace_;
   std::unique_ptr<InstanceLock> instanceMutex_;
 };
 

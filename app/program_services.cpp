@@ -44,7 +44,6 @@ ProgramServices::ProgramServices(CMorvakinApp& app, std::unique_ptr<HidBackend> 
     : app_(app),
       backend_(backend ? std::move(backend) : MakeHidBackend(keyboard)),
       keyboard_(std::move(keyboard)),
-      trace_(PacketTrace::FromEnvironment()),
       keyboardDevice_(*backend_),
       link_(keyboardDevice_),
       config_(app.ConfigLock, app.MacroLock),
@@ -52,7 +51,7 @@ ProgramServices::ProgramServices(CMorvakinApp& app, std::unique_ptr<HidBackend> 
       folder_(ProgramConfigFolder(app.Paths())),
       modeStore_(folder_),
       texts_(app.Paths().ResourceFolder) {
-  link_.trace = trace_.get();
+  link_.trace = app.Trace();
 }
 
 ProgramServices::~ProgramServices() { keyboardDevice_.Close(); }

@@ -18,7 +18,6 @@
 #include "platform/hid.h"
 #include "platform/simulated_hid.h"
 #include "protocol/keyboard_link.h"
-#include "protocol/trace.h"
 #include "storage/config_folder.h"
 #include "storage/lighting_mode_store.h"
 #include "storage/user_modes.h"
@@ -87,7 +86,6 @@ class ProgramServices {
   CMorvakinApp& app_;
   std::unique_ptr<HidBackend> backend_;
   std::shared_ptr<sim::SimulatedKeyboard> keyboard_;
-  std::unique_ptr<PacketTrace> trace_;
   CHidDevice keyboardDevice_;
   KeyboardLink link_;
   ConfigState config_;

@@ -12,7 +12,8 @@ const std::set<std::string> kValueOptions = {
     "multi",   "report-rate", "key",        "send",  "mouse",     "macro",
     "loops",   "media",       "function",   "name",  "events",
 };
-const std::set<std::string> kFlagOptions = {"help", "trace", "json", "yes", "default", "disable"};
+const std::set<std::string> kFlagOptions = {"help", "version", "trace", "json",
+                                            "yes",  "default", "disable"};
 
 bool IsSimulate(const std::string& argument) {
   return argument == "--simulate" || argument.starts_with("--simulate=");
@@ -41,6 +42,10 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& argument
     if (IsSimulate(argument)) {
       // The program's own reading of the option, so that both agree.
       result.simulate = ParseCommandLine({QString::fromStdString(argument)}).simulate;
+      continue;
+    }
+    if (argument == "-h") {
+      result.flags.insert("help");
       continue;
     }
     if (!argument.starts_with("--") || argument.size() == 2) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "app/command_line.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 
@@ -24,7 +25,7 @@ struct Command {
   int (*run)(Tool&);
 };
 
-const std::set<std::string> kCommonOptions = {"help", "simulate", "trace", "json"};
+const std::set<std::string> kCommonOptions = {"help", "version", "simulate", "trace", "json"};
 const std::set<std::string> kLightingOptions = {"profile", "effect",    "brightness", "speed",
                                                 "direction", "colour", "multi", "report-rate"};
 const std::set<std::string> kAssignOptions = {"profile", "key",   "default", "disable",
@@ -70,13 +71,26 @@ std::string Usage(const Command& command) {
   return "morvakinctl " + words + command.operands;
 }
 
+// Laid out as help2man reads it: the manual page is made from this text.
 void PrintHelp(std::ostream& out) {
-  out << "usage: morvakinctl COMMAND [ARGUMENTS] [--simulate[=FILE]] [--trace] [--json]\n\n";
+  out << "Usage: morvakinctl COMMAND [ARGUMENTS] [--simulate[=FILE]] [--trace] [--json]\n"
+         "Sets up the Keldora gaming keyboard from scripts, as the morvakin program does\n"
+         "in its window, on the same files and the same keyboard access. It may run while\n"
+         "the program runs.\n\nCommands:\n";
   for (const Command& command : Commands()) {
     out << "  " << Usage(command) << "\n      " << command.summary << '\n';
   }
-  out << "\nExit status: 0 done, 1 bad usage, 2 bad file, 3 no keyboard or no answer,"
-         " 4 refused by the keyboard.\n";
+  out << "\nOptions:\n"
+         "  --simulate[=FILE]  use the simulated keyboard instead of the hardware,\n"
+         "                     keeping its memory in FILE\n"
+         "  --trace            write every packet to and from the keyboard to standard\n"
+         "                     error\n"
+         "  --json             print data as JSON\n"
+         "  -h, --help         print this help, or one command's with COMMAND --help\n"
+         "      --version      print the version and exit\n"
+         "\nExit status:\n"
+         "  0 done, 1 bad usage (also a declined reset), 2 a missing, damaged or unusable\n"
+         "  file, 3 no keyboard or no answer, 4 refused by the keyboard.\n";
 }
 
 const Command* FindCommand(const std::vector<std::string>& words) {
@@ -107,6 +121,10 @@ int Run(const std::vector<std::string>& rawArguments) {
   std::string error;
   const auto arguments = ParseArguments(rawArguments, error);
   if (!arguments) return Fail(kExitUsage, error);
+  if (arguments->Has("version")) {
+    std::cout << ProgramVersionText("morvakinctl");
+    return kExitOk;
+  }
   const Command* command = FindCommand(arguments->words);
   if (arguments->Has("help")) {
     if (command) {

@@ -35,11 +35,15 @@ std::unique_ptr<PacketTrace> PacketTrace::FromEnvironment() {
   if (std::string(target) == "-") {
     return ToStandardError();
   }
-  auto file = std::make_unique<std::ofstream>(target, std::ios::out | std::ios::trunc);
-  if (!*file) {
+  return ToFile(target);
+}
+
+std::unique_ptr<PacketTrace> PacketTrace::ToFile(const std::filesystem::path& file) {
+  auto out = std::make_unique<std::ofstream>(file, std::ios::out | std::ios::trunc);
+  if (!*out) {
     return nullptr;
   }
-  return std::make_unique<PacketTrace>(std::move(file));
+  return std::make_unique<PacketTrace>(std::move(out));
 }
 
 std::unique_ptr<PacketTrace> PacketTrace::ToStandardError() {

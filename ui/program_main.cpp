@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_paths.h"
+#include "app/command_line.h"
 #include "app/morvakin_app.h"
 #include "app/program_services.h"
 #include "device/connection_monitor.h"
@@ -74,6 +75,9 @@ int RunMainWindow(mvk::CMorvakinApp& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the window system is reached, so that both work where
+  // there is no display.
+  if (const auto status = mvk::AnswerHelpOrVersion(argc, argv)) return *status;
   QApplication application(argc, argv);
   // The window lives hidden most of the time; only Shutdown ends the program.
   QApplication::setQuitOnLastWindowClosed(false);

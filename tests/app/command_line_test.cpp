@@ -19,7 +19,7 @@ TEST(ParseCommandLine, SwitchesMatchWholeArgumentsInAnyLetterCase) {
       {{"/kILL"}, true, false},
       {{"/Start", "/Kill"}, true, true},
       {{"x/Start", "/Starts", "Start", "/Kill2", " /Kill", "-Kill"}, false, false},
-      {{"unknown", "/sTaRt", "--other"}, false, true},
+      {{"unknown", "/sTaRt", "/Other"}, false, true},
   };
   for (const auto& row : rows) {
     const CommandLine parsed = ParseCommandLine(row.arguments);
@@ -46,6 +46,52 @@ TEST(ParseCommandLine, SimulateWithAndWithoutMemoryFile) {
     const CommandLine parsed = ParseCommandLine(row.arguments);
     EXPECT_EQ(parsed.simulate.enabled, row.enabled) << row.arguments.join(' ').toStdString();
     EXPECT_EQ(parsed.simulate.memoryFile, row.memoryFile) << row.arguments.join(' ').toStdString();
+  }
+}
+
+TEST(ParseCommandLine, TraceToStandardErrorOrToAFile) {
+  const struct {
+    QStringList arguments;
+    bool enabled;
+    std::filesystem::path file;
+  } rows[] = {
+      {{}, false, {}},
+      {{"--trace"}, true, {}},
+      {{"--trace=/tmp/trace.txt"}, true, "/tmp/trace.txt"},
+      {{"--trace=Ä b.txt", "/Start"}, true, "Ä b.txt"},
+      {{"--trace="}, true, {}},
+      {{"--trace=first", "--trace=second"}, true, "second"},
+  };
+  for (const auto& row : rows) {
+    const CommandLine parsed = ParseCommandLine(row.arguments);
+    EXPECT_EQ(parsed.trace.enabled, row.enabled) << row.arguments.join(' ').toStdString();
+    EXPECT_EQ(parsed.trace.file, row.file) << row.arguments.join(' ').toStdString();
+    EXPECT_TRUE(parsed.unknownOption.isEmpty()) << row.arguments.join(' ').toStdString();
+  }
+}
+
+TEST(ParseCommandLine, HelpVersionAndUnknownOptions) {
+  const struct {
+    QStringList arguments;
+    bool help;
+    bool version;
+    QString unknownOption;
+  } rows[] = {
+      {{"--help"}, true, false, {}},
+      {{"-h", "/Start"}, true, false, {}},
+      {{"--version"}, false, true, {}},
+      {{"--bogus", "--help"}, true, false, "--bogus"},
+      {{"-x", "--colour=red"}, false, false, "-x"},
+      {{"--HELP", "--Version", "--trace-all"}, false, false, "--HELP"},
+      {{"-"}, false, false, "-"},
+      // Arguments that are no options are still ignored, as before.
+      {{"unknown", "/Other", "x-y"}, false, false, {}},
+  };
+  for (const auto& row : rows) {
+    const CommandLine parsed = ParseCommandLine(row.arguments);
+    EXPECT_EQ(parsed.help, row.help) << row.arguments.join(' ').toStdString();
+    EXPECT_EQ(parsed.version, row.version) << row.arguments.join(' ').toStdString();
+    EXPECT_EQ(parsed.unknownOption, row.unknownOption) << row.arguments.join(' ').toStdString();
   }
 }
 
