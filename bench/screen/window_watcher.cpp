@@ -59,7 +59,7 @@ std::optional<Clock::time_point> WindowWatcher::WaitForFirstFrame(ChildProcess& 
                                                                   Clock::time_point deadline) {
   Forget();
   pid_ = program.Pid();
-  while (Clock::now() < deadline && !program.Ended()) {
+  while (Clock::now() < deadline && !program.Ended() && !xcb_connection_has_error(connection_)) {
     xcb_generic_event_t* event = NextEvent(std::min(deadline, Clock::now() + kLongestPoll));
     if (event == nullptr) continue;
     const auto seen = Clock::now();
@@ -75,7 +75,7 @@ std::optional<Clock::time_point> WindowWatcher::WaitForFirstFrame(ChildProcess& 
 
 int WindowWatcher::CountFrames(Clock::time_point until) {
   int frames = 0;
-  while (Clock::now() < until) {
+  while (Clock::now() < until && !xcb_connection_has_error(connection_)) {
     xcb_generic_event_t* event = NextEvent(until);
     if (event == nullptr) continue;
     if (const auto drawn = Handle(*event); drawn && drawn == drawn_) ++frames;

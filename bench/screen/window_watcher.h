@@ -30,7 +30,8 @@ class WindowWatcher {
   // or the deadline passed first.
   std::optional<Clock::time_point> WaitForFirstFrame(ChildProcess& program,
                                                      Clock::time_point deadline);
-  // The times the drawn window was drawn into again until `until`.
+  // The times the drawn window was drawn into again until `until`. Both
+  // give up early when the X server went away.
   int CountFrames(Clock::time_point until);
 
  private:
