@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <fstream>
 
 #include "storage/config_file.h"
@@ -108,17 +109,43 @@ TEST_F(UpdateDialogTest, AFailedBootModeWriteKeepsTheChoiceForAnotherTry) {
   EXPECT_FALSE(std::filesystem::exists(Marker()));
 }
 
-TEST_F(UpdateDialogTest, AnUpdaterThatCannotRunIsReportedAndForgotten) {
-  const auto notRunnable = Root() / "firmware.bin";
-  std::ofstream(notRunnable) << "data";
-  Choose(notRunnable);
-  Click("CONTROL_UPButton");
+// An updater that cannot start would leave the keyboard in boot mode with
+// nothing to update it: it is refused before anything is sent.
+TEST_F(UpdateDialogTest, AnUpdaterThatCannotRunIsRefusedBeforeBootMode) {
+  const auto write = [&](const char* name, std::string_view content, bool executable) {
+    const auto file = Root() / name;
+    std::ofstream(file, std::ios::binary) << content;
+    std::filesystem::permissions(file, executable ? std::filesystem::perms::owner_all
+                                                  : std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+    return file;
+  };
+  const std::filesystem::path cannotRun[] = {
+      write("Updater.exe", std::string_view("MZ\x90\0\3\0\0\0", 8), true),
+      write("no-permission.sh", "#!/bin/sh\ntrue\n", false),
+      write("no-interpreter.sh", "#!/nonexistent/interpreter\ntrue\n", true),
+      write("plain-text", "true\n", true),
+  };
+  const int packets = program_.Keyboard().PacketCount();
+  for (const auto& updater : cannotRun) {
+    SCOPED_TRACE(updater.filename().string());
+    prompts_.messages.clear();
+    Choose(updater);
+    Click("CONTROL_UPButton");
+    EXPECT_EQ(prompts_.messages, Said({kUpdaterFailedText}));
+    EXPECT_EQ(program_.Keyboard().PacketCount(), packets);
+    EXPECT_TRUE(program_.Keyboard().IsPlugged());
+    EXPECT_TRUE(dialog_.isVisible());
+    EXPECT_EQ(dialog_.UpdaterPath(), updater);
+  }
+}
 
-  EXPECT_EQ(prompts_.messages, Said({kUpdaterFailedText}));
+TEST_F(UpdateDialogTest, ANativeProgramIsStarted) {
+  Choose("/bin/true");
+  Click("CONTROL_UPButton");
+  EXPECT_TRUE(prompts_.messages.isEmpty());
   EXPECT_FALSE(program_.Keyboard().IsPlugged());
-  EXPECT_TRUE(dialog_.UpdaterPath().empty());
-  EXPECT_TRUE(dialog_.ShownPath().isEmpty());
-  EXPECT_TRUE(dialog_.isVisible());
+  EXPECT_FALSE(dialog_.isVisible());
 }
 
 TEST_F(UpdateDialogTest, TheChoiceOutlivesTheCloseBoxButNotCancelUpdate) {
@@ -154,6 +181,14 @@ TEST_F(UpdateDialogTest, BackupSaysWhetherTheWorkingConfigurationWasWritten) {
     EXPECT_EQ(prompts_.messages, c.said);
     EXPECT_TRUE(files_.dialogs.back().overwritePrompt);
   }
+  // The save dialog proposes a dated name in the configuration folder.
+  const QString proposed = QString::fromStdU16String(files_.dialogs.back().initialName);
+  const QString folder = QString::fromStdString(program_.Services().Folder().folder.string());
+  EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(folder) +
+                                 "/Backup \\d{4}-\\d{2}-\\d{2}\\.mvk$")
+                  .match(proposed)
+                  .hasMatch())
+      << proposed.toStdString();
   ConfigStore saved;
   ASSERT_TRUE(LoadConfigFile(Root() / "backup.mvk", saved));
   EXPECT_EQ(saved.image.profiles, program_.Services().Config().working.image.profiles);
