@@ -289,6 +289,9 @@ TEST_F(MacroPageTest, AnAnswerAfterTheDialogClosedChangesNothing) {
     OnMacroPage([&] {
       c.ask();
       EXPECT_FALSE(dialog.IsOpen());
+      EXPECT_EQ(Page().MacroCount(), 0);
+      EXPECT_EQ(Page().CurrentMacroIndex(), -1);
+      EXPECT_TRUE(Page().Rows().empty());
     });
     questions.whileAsking = nullptr;
     prompts.whileShowing = nullptr;
