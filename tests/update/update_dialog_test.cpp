@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTimer>
 #include <fstream>
 
 #include "storage/config_file.h"
@@ -39,6 +40,20 @@ class UpdateDialogTest : public ::testing::Test {
   void Choose(std::optional<std::filesystem::path> updater) {
     files_.chosenFile = std::move(updater);
     Click("CONTROL_OPENButton");
+  }
+  // Runs the dialog as the main window does (command 32780, exec()) and
+  // `whileOpen` inside its modal loop; a dialog still open is then closed.
+  void RunModal(const std::function<void()>& whileOpen) {
+    dialog_.reject();
+    bool ran = false;
+    QTimer::singleShot(0, &dialog_, [&] {
+      ran = true;
+      EXPECT_EQ(QApplication::activeModalWidget(), &dialog_);
+      whileOpen();
+      if (dialog_.isVisible()) dialog_.reject();
+    });
+    dialog_.RunModal();
+    EXPECT_TRUE(ran);
   }
   QStringList Said(std::initializer_list<const char16_t*> texts) {
     QStringList said;
@@ -130,22 +145,41 @@ TEST_F(UpdateDialogTest, AnUpdaterThatCannotRunIsRefusedBeforeBootMode) {
   for (const auto& updater : cannotRun) {
     SCOPED_TRACE(updater.filename().string());
     prompts_.messages.clear();
-    Choose(updater);
-    Click("CONTROL_UPButton");
+    RunModal([&] {
+      Choose(updater);
+      Click("CONTROL_UPButton");
+      EXPECT_TRUE(dialog_.isVisible());
+    });
     EXPECT_EQ(prompts_.messages, Said({kUpdaterFailedText}));
     EXPECT_EQ(program_.Keyboard().PacketCount(), packets);
     EXPECT_TRUE(program_.Keyboard().IsPlugged());
-    EXPECT_TRUE(dialog_.isVisible());
     EXPECT_EQ(dialog_.UpdaterPath(), updater);
   }
 }
 
 TEST_F(UpdateDialogTest, ANativeProgramIsStarted) {
-  Choose("/bin/true");
-  Click("CONTROL_UPButton");
+  RunModal([&] {
+    Choose("/bin/true");
+    Click("CONTROL_UPButton");
+    EXPECT_FALSE(dialog_.isVisible());
+  });
   EXPECT_TRUE(prompts_.messages.isEmpty());
   EXPECT_FALSE(program_.Keyboard().IsPlugged());
-  EXPECT_FALSE(dialog_.isVisible());
+}
+
+// The save dialog proposes a dated name in the configuration folder.
+TEST_F(UpdateDialogTest, TheBackupProposesADatedNameInTheConfigurationFolder) {
+  RunModal([&] { Click("CONTROL_BACKUPButton"); });
+  ASSERT_EQ(files_.dialogs.size(), 1u);
+  const QString proposed = QString::fromStdU16String(files_.dialogs[0].initialName);
+  const QString folder = QString::fromStdString(program_.Services().Folder().folder.string());
+  EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(folder) +
+                                 "/Backup \\d{4}-\\d{2}-\\d{2}\\.mvk$")
+                  .match(proposed)
+                  .hasMatch())
+      << proposed.toStdString();
+  EXPECT_TRUE(std::filesystem::is_directory(program_.Services().Folder().folder));
+  EXPECT_TRUE(prompts_.messages.isEmpty()) << "a cancelled backup says nothing";
 }
 
 TEST_F(UpdateDialogTest, TheChoiceOutlivesTheCloseBoxButNotCancelUpdate) {
@@ -181,14 +215,6 @@ TEST_F(UpdateDialogTest, BackupSaysWhetherTheWorkingConfigurationWasWritten) {
     EXPECT_EQ(prompts_.messages, c.said);
     EXPECT_TRUE(files_.dialogs.back().overwritePrompt);
   }
-  // The save dialog proposes a dated name in the configuration folder.
-  const QString proposed = QString::fromStdU16String(files_.dialogs.back().initialName);
-  const QString folder = QString::fromStdString(program_.Services().Folder().folder.string());
-  EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(folder) +
-                                 "/Backup \\d{4}-\\d{2}-\\d{2}\\.mvk$")
-                  .match(proposed)
-                  .hasMatch())
-      << proposed.toStdString();
   ConfigStore saved;
   ASSERT_TRUE(LoadConfigFile(Root() / "backup.mvk", saved));
   EXPECT_EQ(saved.image.profiles, program_.Services().Config().working.image.profiles);
