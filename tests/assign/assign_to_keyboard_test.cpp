@@ -32,22 +32,24 @@ TEST_F(AssignToKeyboard, TheDialogsAssignmentAndRecordedMacroReachTheKeyboard) {
   ASSERT_EQ(KbReadDefaultMatrix(link, defaults.data()), kResultOk);
   settings.SetText("PROFILES", "RecordDelays", u"1");
 
-  dialog.Begin(kKeyA, nullptr, false);
-  TypeKey(Qt::Key_B);
-  Click("CONTROL_OK");
+  OpenAndRun(kKeyA, [&] {
+    TypeKey(Qt::Key_B);
+    Click("CONTROL_OK");
+  });
 
-  dialog.Begin(kG1, nullptr, false);
-  Click("CONTROL_MACRO");
-  Click("FUNC_MACRO_ADD");
-  Click("FUNC_MACRO_RECORD");
-  tick += 500;
-  SendKey(QEvent::KeyPress, Qt::Key_B, 0);
-  tick += 300;
-  SendKey(QEvent::KeyRelease, Qt::Key_B, 0);
-  Click("FUNC_MACRO_RECORD");
-  LoopCountBox().selectAll();
-  QTest::keyClicks(&LoopCountBox(), "3");
-  Click("CONTROL_OK");
+  OpenAndRun(kG1, [&] {
+    Click("CONTROL_MACRO");
+    Click("FUNC_MACRO_ADD");
+    Click("FUNC_MACRO_RECORD");
+    tick += 500;
+    SendKey(QEvent::KeyPress, Qt::Key_B, 0);
+    tick += 300;
+    SendKey(QEvent::KeyRelease, Qt::Key_B, 0);
+    Click("FUNC_MACRO_RECORD");
+    LoopCountBox().selectAll();
+    QTest::keyClicks(&LoopCountBox(), "3");
+    Click("CONTROL_OK");
+  });
 
   ASSERT_EQ(ApplyKeyMaps(config, link, defaults, profile, false, questions), kResultOk);
 

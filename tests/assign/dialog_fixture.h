@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <mutex>
 
@@ -59,6 +60,26 @@ class AssignDialogTest : public ::testing::Test {
     return control;
   }
   void Click(const char* name) { QTest::mouseClick(Control<QAbstractButton>(name), Qt::LeftButton); }
+
+  // Opens the dialog as the main window does, with exec(), and runs
+  // `whileOpen` inside its modal loop; a dialog still open afterwards is
+  // cancelled, so the test never hangs in exec().
+  void OpenAndRun(int keyCode, const std::function<void()>& whileOpen, bool macroOnly = false) {
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      ran = true;
+      EXPECT_EQ(QApplication::activeModalWidget(), &dialog) << "the dialog runs modally";
+      whileOpen();
+      if (dialog.isVisible()) Click("CONTROL_CANCEL");
+    });
+    if (macroOnly) {
+      dialog.OpenMacroOnly(keyCode, nullptr);
+    } else {
+      dialog.OpenForKey(keyCode, nullptr);
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(dialog.isVisible());
+  }
 
   // A key event as the window system delivers it, with its native code.
   void SendKey(QEvent::Type type, int key, quint32 native, bool autoRepeat = false) {

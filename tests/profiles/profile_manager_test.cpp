@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "model/key_map.h"
@@ -42,6 +44,20 @@ class ProfileManagerTest : public ::testing::Test {
     button->click();
   }
   bool ApplyEnabled() { return dialog_.findChild<QAbstractButton*>("CONTROL2_APPLY")->isEnabled(); }
+
+  // Opens the dialog as the main window does (exec()) and runs `whileOpen`
+  // inside its modal loop; a dialog still open afterwards is cancelled.
+  void OpenAndRun(const std::function<void()>& whileOpen) {
+    bool ran = false;
+    QTimer::singleShot(0, &dialog_, [&] {
+      ran = true;
+      EXPECT_EQ(QApplication::activeModalWidget(), &dialog_);
+      whileOpen();
+      if (dialog_.isVisible()) Click("CONTROL_CANCEL");
+    });
+    dialog_.Open();
+    EXPECT_TRUE(ran);
+  }
 
   // An edit of the working configuration that is not on the keyboard.
   void EditWorkingConfiguration() {
@@ -260,6 +276,40 @@ TEST_F(ProfileManagerTest, ASelectionDuringTheQuestionDoesNotAskAgain) {
   EXPECT_TRUE(dialog_.SelectProfile(1));
   EXPECT_EQ(prompts_.questions.size(), 1);
   EXPECT_EQ(KeyboardProfile(), 1);
+}
+
+TEST_F(ProfileManagerTest, F1OpensTheHelpPage) {
+  std::vector<QUrl> opened;
+  dialog_.SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+  OpenAndRun([&] {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &dialog_, Qt::Key_F1);
+  });
+  const auto page = Services().Paths().HelpFolder / "index.html";
+  EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(page.string()))});
+}
+
+// The keyboard can be unplugged (or the program end) while a file dialog of
+// Add or Load is up: the manager is closed under it, and the file chosen
+// afterwards must neither be written nor listed in a later opening.
+TEST_F(ProfileManagerTest, AFileChosenAfterTheManagerClosedChangesNothing) {
+  for (const char* button : {"FUNC_ADD", "FUNC_LOAD"}) {
+    SCOPED_TRACE(button);
+    const auto chosen = ConfigFolderPath() / "Chosen.mvk";
+    files_.chosenFile = chosen;
+    files_.whileAsking = [&] { dialog_.CloseIfOpen(); };
+    OpenAndRun([&] {
+      Click(button);
+      EXPECT_FALSE(dialog_.IsOpen());
+    });
+    files_.whileAsking = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_FALSE(dialog_.IsChanged());
+    OpenAndRun([&] {
+      EXPECT_EQ(dialog_.Rows().size(), 3u);
+      EXPECT_FALSE(ApplyEnabled());
+    });
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,12 @@ class ScriptedFilePrompts : public FilePrompts {
  public:
   std::optional<std::filesystem::path> AskOpenFile(const FileDialogOptions& options) override {
     dialogs.push_back(options);
+    if (whileAsking) whileAsking();
     return chosenFile;
   }
   std::optional<std::filesystem::path> AskSaveFile(const FileDialogOptions& options) override {
     dialogs.push_back(options);
+    if (whileAsking) whileAsking();
     return chosenFile;
   }
   void ShowMessage(std::string_view languageKey, std::u16string_view argument) override {
@@ -29,6 +32,8 @@ class ScriptedFilePrompts : public FilePrompts {
 
   // The file every dialog returns; nullopt answers Cancel.
   std::optional<std::filesystem::path> chosenFile;
+  // Runs while a file dialog is open, before it is answered.
+  std::function<void()> whileAsking;
   std::vector<FileDialogOptions> dialogs;
   std::vector<std::string> messages;
   std::vector<std::u16string> arguments;

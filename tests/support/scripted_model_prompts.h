@@ -2,6 +2,7 @@
 // preset answer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,13 @@ class ScriptedModelPrompts : public ModelPrompts {
   void ShowNotice(std::string_view key) override { shown.emplace_back(key); }
   bool AskYesNo(std::string_view key) override {
     shown.emplace_back(key);
+    if (whileAsking) whileAsking();
     return answerYes;
   }
 
   bool answerYes = false;
+  // Runs while a question is open, before it is answered.
+  std::function<void()> whileAsking;
   std::vector<std::string> shown;
 };
 

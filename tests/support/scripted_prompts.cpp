@@ -2,7 +2,10 @@
 
 namespace mvk::test {
 
-void ScriptedPrompts::ShowMessage(QWidget*, const QString& text) { messages.append(text); }
+void ScriptedPrompts::ShowMessage(QWidget*, const QString& text) {
+  messages.append(text);
+  if (whileShowing) whileShowing();
+}
 
 bool ScriptedPrompts::AskYesNo(QWidget*, const QString& text) {
   questions.append(text);

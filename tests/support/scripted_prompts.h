@@ -20,8 +20,9 @@ class ScriptedPrompts : public Prompts {
   QStringList messages;
   QStringList questions;
   QList<bool> answers;
-  // Runs while a question is open, before it is answered.
+  // Run while a question or a message is open, before it is answered.
   std::function<void()> whileAsking;
+  std::function<void()> whileShowing;
   int closeAllCalls = 0;
 };
 

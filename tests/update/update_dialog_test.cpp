@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
+#include <QTimer>
 #include <fstream>
 
 #include "storage/config_file.h"
@@ -38,6 +40,20 @@ class UpdateDialogTest : public ::testing::Test {
   void Choose(std::optional<std::filesystem::path> updater) {
     files_.chosenFile = std::move(updater);
     Click("CONTROL_OPENButton");
+  }
+  // Runs the dialog as the main window does (command 32780, exec()) and
+  // `whileOpen` inside its modal loop; a dialog still open is then closed.
+  void RunModal(const std::function<void()>& whileOpen) {
+    dialog_.reject();
+    bool ran = false;
+    QTimer::singleShot(0, &dialog_, [&] {
+      ran = true;
+      EXPECT_EQ(QApplication::activeModalWidget(), &dialog_);
+      whileOpen();
+      if (dialog_.isVisible()) dialog_.reject();
+    });
+    dialog_.RunModal();
+    EXPECT_TRUE(ran);
   }
   QStringList Said(std::initializer_list<const char16_t*> texts) {
     QStringList said;
@@ -108,17 +124,62 @@ TEST_F(UpdateDialogTest, AFailedBootModeWriteKeepsTheChoiceForAnotherTry) {
   EXPECT_FALSE(std::filesystem::exists(Marker()));
 }
 
-TEST_F(UpdateDialogTest, AnUpdaterThatCannotRunIsReportedAndForgotten) {
-  const auto notRunnable = Root() / "firmware.bin";
-  std::ofstream(notRunnable) << "data";
-  Choose(notRunnable);
-  Click("CONTROL_UPButton");
+// An updater that cannot start would leave the keyboard in boot mode with
+// nothing to update it: it is refused before anything is sent.
+TEST_F(UpdateDialogTest, AnUpdaterThatCannotRunIsRefusedBeforeBootMode) {
+  const auto write = [&](const char* name, std::string_view content, bool executable) {
+    const auto file = Root() / name;
+    std::ofstream(file, std::ios::binary) << content;
+    std::filesystem::permissions(file, executable ? std::filesystem::perms::owner_all
+                                                  : std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+    return file;
+  };
+  const std::filesystem::path cannotRun[] = {
+      write("Updater.exe", std::string_view("MZ\x90\0\3\0\0\0", 8), true),
+      write("no-permission.sh", "#!/bin/sh\ntrue\n", false),
+      write("no-interpreter.sh", "#!/nonexistent/interpreter\ntrue\n", true),
+      write("plain-text", "true\n", true),
+  };
+  const int packets = program_.Keyboard().PacketCount();
+  for (const auto& updater : cannotRun) {
+    SCOPED_TRACE(updater.filename().string());
+    prompts_.messages.clear();
+    RunModal([&] {
+      Choose(updater);
+      Click("CONTROL_UPButton");
+      EXPECT_TRUE(dialog_.isVisible());
+    });
+    EXPECT_EQ(prompts_.messages, Said({kUpdaterFailedText}));
+    EXPECT_EQ(program_.Keyboard().PacketCount(), packets);
+    EXPECT_TRUE(program_.Keyboard().IsPlugged());
+    EXPECT_EQ(dialog_.UpdaterPath(), updater);
+  }
+}
 
-  EXPECT_EQ(prompts_.messages, Said({kUpdaterFailedText}));
+TEST_F(UpdateDialogTest, ANativeProgramIsStarted) {
+  RunModal([&] {
+    Choose("/bin/true");
+    Click("CONTROL_UPButton");
+    EXPECT_FALSE(dialog_.isVisible());
+  });
+  EXPECT_TRUE(prompts_.messages.isEmpty());
   EXPECT_FALSE(program_.Keyboard().IsPlugged());
-  EXPECT_TRUE(dialog_.UpdaterPath().empty());
-  EXPECT_TRUE(dialog_.ShownPath().isEmpty());
-  EXPECT_TRUE(dialog_.isVisible());
+}
+
+// The save dialog proposes a dated name in the configuration folder.
+TEST_F(UpdateDialogTest, TheBackupProposesADatedNameInTheConfigurationFolder) {
+  RunModal([&] { Click("CONTROL_BACKUPButton"); });
+  ASSERT_EQ(files_.dialogs.size(), 1u);
+  const QString proposed = QString::fromStdU16String(files_.dialogs[0].initialName);
+  const QString folder = QString::fromStdString(program_.Services().Folder().folder.string());
+  EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(folder) +
+                                 "/Backup \\d{4}-\\d{2}-\\d{2}\\.mvk$")
+                  .match(proposed)
+                  .hasMatch())
+      << proposed.toStdString();
+  EXPECT_TRUE(std::filesystem::is_directory(program_.Services().Folder().folder));
+  EXPECT_TRUE(prompts_.messages.isEmpty()) << "a cancelled backup says nothing";
 }
 
 TEST_F(UpdateDialogTest, TheChoiceOutlivesTheCloseBoxButNotCancelUpdate) {

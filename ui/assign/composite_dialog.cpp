@@ -19,6 +19,7 @@
 #include "ui/assign/composite_logic.h"
 #include "ui/assign/macro_editing.h"
 #include "ui/assign/macro_page.h"
+#include "ui/prompts.h"
 #include "ui/skin/placement.h"
 #include "ui/skin/png_button.h"
 
@@ -119,11 +120,10 @@ void Morvakin_DlgComposite::ConnectControls() {
     mode_ = kModeSingleKey;
   });
   connect(okButton_, &CPngButton::clicked, this, [this] {
-    Apply();
-    accept();
+    if (Apply()) accept();
   });
   connect(cancelButton_, &CPngButton::clicked, this, &Morvakin_DlgComposite::reject);
-  connect(applyButton_, &CPngButton::clicked, this, &Morvakin_DlgComposite::Apply);
+  connect(applyButton_, &CPngButton::clicked, this, [this] { Apply(); });
 }
 
 void Morvakin_DlgComposite::PlaceControls() {
@@ -199,16 +199,25 @@ void Morvakin_DlgComposite::FillLists() {
 }
 
 void Morvakin_DlgComposite::OpenForKey(int keyCode, QWidget* keyButton) {
-  Begin(keyCode, keyButton, false);
-  exec();
+  Open(keyCode, keyButton, false);
 }
 
 void Morvakin_DlgComposite::OpenMacroOnly(int keyCode, QWidget* keyButton) {
-  Begin(keyCode, keyButton, true);
+  Open(keyCode, keyButton, true);
+}
+
+// One opening at a time: a second request while the dialog runs (a click
+// that reached the main window some other way) is dropped, so the open
+// count never outlives the opening. The dialog is shown by exec() alone,
+// which makes it application-modal; a window shown before exec() stays
+// modeless.
+void Morvakin_DlgComposite::Open(int keyCode, QWidget* keyButton, bool macroOnly) {
+  if (IsOpen()) return;
+  Prepare(keyCode, keyButton, macroOnly);
   exec();
 }
 
-void Morvakin_DlgComposite::Begin(int keyCode, QWidget* keyButton, bool macroOnly) {
+void Morvakin_DlgComposite::Prepare(int keyCode, QWidget* keyButton, bool macroOnly) {
   ++openCount_;
   InitDialog();
   layer_ = 0;
@@ -236,11 +245,12 @@ void Morvakin_DlgComposite::Begin(int keyCode, QWidget* keyButton, bool macroOnl
   }
   if (macroOnly_) mode_ = kModeMacro;
   capturedCode_ = 0;
+  // The box shows only what this opening captures or loads.
+  capturedBox_->clear();
   ShowPage(true);
   EnableApply(false);
   PlaceDialog(keyButton);
   ApplyLanguage(languageIndex_);
-  show();
 }
 
 void Morvakin_DlgComposite::PlaceDialog(QWidget* keyButton) {
@@ -420,14 +430,20 @@ bool Morvakin_DlgComposite::CaptureWindowsKeyEvent(QObject* watched, QEvent* eve
   return true;
 }
 
-void Morvakin_DlgComposite::Apply() {
+bool Morvakin_DlgComposite::Apply() {
+  if (!IsOpen()) return false;
+  // Ending the edit may ask about the delay typed; the dialog can be closed
+  // from outside meanwhile, and its macro copies are gone then.
+  const uint64_t discards = macroPage_->Discards();
   macroPage_->EndActionEdit();
+  if (macroPage_->DiscardedSince(discards)) return false;
   StopRecording();
   StoreMacros();
   StoreAssignment();
   context_.mainWindow.RefreshKeyButtons();
   EnableApply(false);
   context_.mainWindow.EnableApply(true);
+  return true;
 }
 
 void Morvakin_DlgComposite::StoreMacros() {
@@ -462,8 +478,12 @@ int Morvakin_DlgComposite::SlotIndex() const {
 
 void Morvakin_DlgComposite::EnableApply(bool enable) { applyButton_->setEnabled(enable); }
 
+// Closed from outside (unplug, shutdown), the dialog takes its open
+// questions with it: their answers would act on nothing.
 void Morvakin_DlgComposite::CloseIfOpen() {
-  if (openCount_ > 0) reject();
+  if (openCount_ == 0) return;
+  reject();
+  context_.prompts.CloseAll();
 }
 
 void Morvakin_DlgComposite::done(int result) {

@@ -39,9 +39,6 @@ class Morvakin_DlgComposite : public CBaseDialog, public AssignmentDialogApi {
   void CloseIfOpen() override;
   void ApplyLanguage(int languageIndex) override;
 
-  // Opens the dialog for a key and shows it without waiting for it to end.
-  void Begin(int keyCode, QWidget* keyButton, bool macroOnly);
-
   uint16_t Mode() const { return mode_; }
   KeyCode CapturedCode() const { return capturedCode_; }
   CMacroPage& MacroPage() { return *macroPage_; }
@@ -53,6 +50,9 @@ class Morvakin_DlgComposite : public CBaseDialog, public AssignmentDialogApi {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  void Open(int keyCode, QWidget* keyButton, bool macroOnly);
+  // Sets the dialog up for one key, before it is shown.
+  void Prepare(int keyCode, QWidget* keyButton, bool macroOnly);
   void MakeControls();
   void ConnectControls();
   void PlaceControls();
@@ -77,7 +77,8 @@ class Morvakin_DlgComposite : public CBaseDialog, public AssignmentDialogApi {
   bool CaptureKey(QObject* watched, QEvent* event);
   bool CaptureWindowsKeyEvent(QObject* watched, QEvent* event);
 
-  void Apply();
+  // False when the dialog was closed under it and nothing was stored.
+  bool Apply();
   void StoreMacros();
   void StoreAssignment();
   void EnableApply(bool enable);

@@ -271,6 +271,7 @@ MacroList CMacroPage::TakeMacrosForApply() {
 }
 
 void CMacroPage::Discard() {
+  ++discards_;
   AbandonEdit();
   if (recording_) ToggleRecording();
   rows_.clear();
@@ -296,6 +297,8 @@ void CMacroPage::OnComboSelection(int index) {
   if (current_ >= 0) StorePageToMacro(current_);
   current_ = index;
   ShowMacroPage(false);
+  // Another macro for the key is an edit of the assignment.
+  markChanged_();
 }
 
 void CMacroPage::OnComboTextEdited(const QString& text) {
@@ -352,10 +355,10 @@ void CMacroPage::AddMacro() {
 
 void CMacroPage::DeleteMacro() {
   if (copies_.empty() || current_ < 0) return;
-  if (!MacroUsedByKeys(context_.config, copies_[static_cast<std::size_t>(current_)],
-                       context_.questions)) {
-    return;
-  }
+  const uint64_t discards = discards_;
+  const bool confirmed = MacroUsedByKeys(
+      context_.config, copies_[static_cast<std::size_t>(current_)], context_.questions);
+  if (!confirmed || DiscardedSince(discards)) return;
   AbandonEdit();
   const int deleted = current_;
   copies_.erase(copies_.begin() + deleted);
@@ -439,7 +442,9 @@ void CMacroPage::DeleteAction() {
 void CMacroPage::ClearActions() {
   EndActionEdit();
   if (rows_.empty()) return;
-  if (!context_.questions.AskYesNo("MACRO_ACTION_CLEAR_CONFIRM")) return;
+  const uint64_t discards = discards_;
+  const bool confirmed = context_.questions.AskYesNo("MACRO_ACTION_CLEAR_CONFIRM");
+  if (!confirmed || DiscardedSince(discards)) return;
   rows_.clear();
   actions_->setRowCount(0);
   markChanged_();
@@ -545,7 +550,12 @@ void CMacroPage::ConfirmEdit() {
   } else {
     const TypedDelay typed =
         CutTypedDelay(static_cast<QLineEdit*>(edit.editor.data())->text().toStdU16String());
-    if (typed.overLimit) ShowFormattedMessage("MACRO_ACTION_ERR_DELAY_MAX", static_cast<int>(kMaxTypedDelayMs));
+    if (typed.overLimit) {
+      const uint64_t discards = discards_;
+      ShowFormattedMessage("MACRO_ACTION_ERR_DELAY_MAX", static_cast<int>(kMaxTypedDelayMs));
+      // The rows went with the dialog, `event` with them.
+      if (DiscardedSince(discards)) return;
+    }
     event.delay = typed.delayMs;
   }
   if (event == before) return;
@@ -610,7 +620,9 @@ bool CMacroPage::RecordWindowsKey(QObject* watched, QEvent* event) {
 }
 
 bool CMacroPage::RecordMouse(QObject* watched, QEvent* event) {
-  const bool press = event->type() == QEvent::MouseButtonPress;
+  // A double click arrives in place of the second press.
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     event->type() == QEvent::MouseButtonDblClick;
   if (!watched->isWidgetType() || !(press || event->type() == QEvent::MouseButtonRelease)) {
     return false;
   }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,6 +74,10 @@ class CMacroPage : public QObject {
   MacroList TakeMacrosForApply();
   // At closing: rows and copies are dropped, unapplied edits with them.
   void Discard();
+  // The dialog can be closed from outside (unplug, shutdown) while the page
+  // waits for an answer; what the answer was for is gone then.
+  uint64_t Discards() const { return discards_; }
+  bool DiscardedSince(uint64_t discards) const { return discards != discards_; }
 
  protected:
   // The action list's clicks start in-place edits; Esc abandons one.
@@ -151,6 +156,7 @@ class CMacroPage : public QObject {
   };
   std::optional<Edit> edit_;
 
+  uint64_t discards_ = 0;
   bool recording_ = false;
   MacroRecorder recorder_;
   ApplicationHook keyHook_;

@@ -1,6 +1,8 @@
 #include "ui/profiles/profile_manager_dialog.h"
 
+#include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <mutex>
@@ -102,6 +104,7 @@ void CMorvakin_DlgProfile::BuildButtons() {
 
 void CMorvakin_DlgProfile::OnInitDialog() {
   ++openCount_;
+  ++openings_;
   if (!LoadSkin() || !LoadButtonPictures()) return;
   PlaceControls();
   RefreshProfileRows(false);
@@ -135,6 +138,24 @@ void CMorvakin_DlgProfile::PlaceControls() {
 }
 
 void CMorvakin_DlgProfile::Open() { exec(); }
+
+void CMorvakin_DlgProfile::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OpenHelp();
+    return;
+  }
+  CBaseDialog::keyPressEvent(event);
+}
+
+void CMorvakin_DlgProfile::OpenHelp() {
+  const QUrl page = QUrl::fromLocalFile(
+      QString::fromStdU16String((services_.Paths().HelpFolder / "index.html").u16string()));
+  if (openUrl_) {
+    openUrl_(page);
+  } else {
+    QDesktopServices::openUrl(page);
+  }
+}
 
 void CMorvakin_DlgProfile::CloseIfOpen() {
   if (IsOpen()) reject();
@@ -224,8 +245,9 @@ void CMorvakin_DlgProfile::Add() {
   EnsureConfigFolder(folder);
   const FileDialogOptions options{u"mvk", folder.folder.u16string() + services_.Text("PROFILE_NEW"),
                                   std::u16string(kConfigFileFilter), true};
+  const int opening = openings_;
   const auto file = files_.AskSaveFile(options);
-  if (!file) return;
+  if (!file || !StillOpening(opening)) return;
   // A row for a file that was never written would record a profile that
   // does not exist.
   if (!CreateDefaultConfig(*file)) {
@@ -241,8 +263,9 @@ void CMorvakin_DlgProfile::Load() {
   EnsureConfigFolder(folder);
   const FileDialogOptions options{u"mvk", (folder.folder / "*.mvk").u16string(),
                                   std::u16string(kConfigFileFilter), false};
+  const int opening = openings_;
   const auto file = files_.AskOpenFile(options);
-  if (!file) return;
+  if (!file || !StillOpening(opening)) return;
   InsertRow(list_->rowCount(), ProfileRowOf(*file));
   MarkChanged(true);
 }

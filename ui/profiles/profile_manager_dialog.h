@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QMenu>
+#include <QUrl>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,8 @@ class CMorvakin_DlgProfile : public CBaseDialog, public ProfileManagerApi {
 
   // Null while there is none; a missing dialog is never open.
   void SetAssignmentDialog(AssignmentDialogApi* dialog) { assignment_ = dialog; }
+  // How the help page is opened (F1); the desktop's viewer unless set.
+  void SetUrlOpener(std::function<void(const QUrl&)> openUrl) { openUrl_ = std::move(openUrl); }
 
   // ProfileManagerApi
   void Open() override;
@@ -61,6 +65,7 @@ class CMorvakin_DlgProfile : public CBaseDialog, public ProfileManagerApi {
 
  protected:
   void OnInitDialog() override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildList();
@@ -70,6 +75,10 @@ class CMorvakin_DlgProfile : public CBaseDialog, public ProfileManagerApi {
   void InsertRow(int row, const ProfileRow& content);
   void OnItemChanged(QTableWidgetItem* item);
   void DiscardUnappliedEdits();
+  void OpenHelp();
+  // A file dialog can outlive the opening it was asked for: the dialog can
+  // be closed from outside (unplug, shutdown) while it is up.
+  bool StillOpening(int opening) const { return IsOpen() && opening == openings_; }
   void ReloadWorkingConfiguration();
   QString Text(std::string_view key) const;
 
@@ -92,6 +101,8 @@ class CMorvakin_DlgProfile : public CBaseDialog, public ProfileManagerApi {
   QMenu profileMenu_;
   bool changed_ = false;
   int openCount_ = 0;
+  int openings_ = 0;
+  std::function<void(const QUrl&)> openUrl_;
   bool asking_ = false;
   bool updatingChecks_ = false;
 };

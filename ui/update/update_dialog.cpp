@@ -1,12 +1,16 @@
 #include "ui/update/update_dialog.h"
 
+#include <QDate>
+
 #include <mutex>
 
 #include "app/program_services.h"
 #include "protocol/commands.h"
 #include "protocol/packet.h"
+#include "platform/runnable_program.h"
 #include "platform/shell.h"
 #include "storage/config_file.h"
+#include "storage/config_folder.h"
 #include "storage/file_prompts.h"
 #include "ui/prompts.h"
 #include "ui/skin/png_button.h"
@@ -26,8 +30,13 @@ FileDialogOptions UpdaterDialog(const std::filesystem::path& packageFolder) {
           false};
 }
 
-FileDialogOptions BackupDialog() {
-  return {u"mvk", u"*.mvk", u"(*.mvk)|*.mvk|(*.*)|*.*||", true};
+// A name of today's date in the configuration folder, where the program's
+// other configuration files are.
+FileDialogOptions BackupDialog(const std::filesystem::path& configFolder) {
+  const QString name =
+      QStringLiteral("Backup %1.mvk").arg(QDate::currentDate().toString(Qt::ISODate));
+  return {u"mvk", (configFolder / name.toStdU16String()).u16string(),
+          u"(*.mvk)|*.mvk|(*.*)|*.*||", true};
 }
 
 bool NamesExistingFile(const std::filesystem::path& path) {
@@ -117,10 +126,18 @@ void CMorvakin_DlgUpdate::Open() {
 }
 
 // Once the keyboard has been asked to enter boot mode it is the updater's:
-// the path is forgotten whether or not the updater could be started.
+// the path is forgotten whether or not the updater could be started. So an
+// updater that cannot run here (a Windows program, a file without execute
+// permission, a script without its interpreter) is refused before the
+// keyboard is asked, which would be left in boot mode with nothing to
+// update it.
 void CMorvakin_DlgUpdate::Update() {
   if (!NamesExistingFile(updaterPath_)) {
     Tell(kChooseUpdaterText);
+    return;
+  }
+  if (!IsRunnableProgram(updaterPath_)) {
+    Tell(kUpdaterFailedText);
     return;
   }
   if (KbEnterBootMode(services_.Link()) != kResultOk) {
@@ -142,7 +159,8 @@ void CMorvakin_DlgUpdate::CancelUpdate() {
 }
 
 void CMorvakin_DlgUpdate::Backup() {
-  const auto file = files_.AskSaveFile(BackupDialog());
+  EnsureConfigFolder(services_.Folder());
+  const auto file = files_.AskSaveFile(BackupDialog(services_.Folder().folder));
   if (!file) return;
   ConfigState& config = services_.Config();
   bool saved = false;
