@@ -11,12 +11,14 @@
 #include "device/consumer_listener.h"
 #include "ui/assign/composite_dialog.h"
 #include "ui/assign/program_assign_context.h"
+#include "ui/desktop_platform.h"
 #include "ui/language_prompts.h"
 #include "ui/main/main_panels.h"
 #include "ui/main/main_window.h"
 #include "ui/profiles/profile_manager_dialog.h"
 #include "ui/update/update_dialog.h"
 #include "ui/prompts.h"
+#include "ui/shutdown_signals.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ int RunMainWindow(mvk::CMorvakinApp& app) {
   mvk::ProgramServices services(app);
   mvk::QtPrompts prompts;
   mvk::CMorvakinDlg window(services, prompts);
+  const mvk::ShutdownSignals shutdownSignals([&window] { window.Shutdown(); });
   mvk::LanguagePrompts languagePrompts(services, prompts, &window);
   mvk::AssignContext assignContext =
       mvk::ProgramAssignContext(services, prompts, languagePrompts, window);
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   // Answered before the window system is reached, so that both work where
   // there is no display.
   if (const auto status = mvk::AnswerHelpOrVersion(argc, argv)) return *status;
+  mvk::ChooseDesktopPlatform();
   QApplication application(argc, argv);
   // The window lives hidden most of the time; only Shutdown ends the program.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -171,12 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"RaindropsStart", 16, false, kBackward, 1, kWhite, kF11, kWhite}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
-TEST(PreviewStep, StillEffectsTouchNoKey) {
-  for (uint8_t effect : {7, 8, 9, 17, 19}) {
+// After an animation, a still effect must not leave its colours behind.
+TEST(PreviewStep, StillEffectsShowThePlainLookOnEveryKey) {
+  for (uint8_t effect : {7, 8, 9, 17}) {
     const PreviewFrame frame = RunSteps(effect, true, kBackward, 3);
-    EXPECT_TRUE(std::none_of(frame.begin(), frame.end(), [](const auto& c) { return c.has_value(); }))
-        << int(effect);
+    EXPECT_EQ(frame[kEsc], kPlainKeyColour) << int(effect);
+    EXPECT_EQ(frame[kF3], kPlainKeyColour) << int(effect);
   }
+}
+
+TEST(PreviewStep, AnEffectWithoutEntryTouchesNoKey) {
+  const PreviewFrame frame = RunSteps(19, true, kBackward, 3);
+  EXPECT_TRUE(std::none_of(frame.begin(), frame.end(), [](const auto& c) { return c.has_value(); }));
 }
 
 TEST(PreviewStep, UserModeShowsPerKeyColours) {

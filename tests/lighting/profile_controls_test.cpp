@@ -191,7 +191,8 @@ TEST_F(ProfileControlsTest, ExportSavesTheWorkingConfiguration) {
 TEST_F(ProfileControlsTest, ProfileMenuCommandsSelectByIndex) {
   controls_->RunCommand(kNoProfileCommand);
   controls_->RunCommand(kFirstProfileCommand + 1);
-  EXPECT_EQ(selections_, (std::vector<int>{1}));
+  // 9000 selects no profile, yet still goes through the selection.
+  EXPECT_EQ(selections_, (std::vector<int>{-1, 1}));
 }
 
 TEST_F(ProfileControlsTest, SynchronisationShowsTheKeyboardsActiveProfile) {

@@ -162,7 +162,7 @@ TEST_F(MainPanelsTest, KeyboardResetShowsTheFirstProfileWithTheLightViewOff) {
   EXPECT_EQ(window().ShownProfile(), 0);
   EXPECT_TRUE(window().Control(1135)->IsAssigned());
   EXPECT_FALSE(Lighting().LightViewOn());
-  EXPECT_TRUE(window().ApplyPending());
+  EXPECT_FALSE(window().ApplyPending());
 }
 
 TEST_F(MainPanelsTest, ScreenshotWithTheLightViewOn) {

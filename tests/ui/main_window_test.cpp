@@ -210,7 +210,8 @@ TEST_F(MainWindowTest, WindowCommandsReachTheirTargets) {
   EXPECT_EQ(openedUrls_[2], openedUrls_[1]);
 
   for (int command : {9000, 9001, 9003, 9200}) EXPECT_TRUE(window().OnCommand(command));
-  EXPECT_EQ(profiles_.selected, (std::vector<int>{0, 2, 199}));
+  // 9000 selects no profile, yet still goes through the selection.
+  EXPECT_EQ(profiles_.selected, (std::vector<int>{-1, 0, 2, 199}));
   EXPECT_FALSE(window().OnCommand(9201));
 
   EXPECT_TRUE(window().OnCommand(kCommandQuiet));
@@ -225,13 +226,14 @@ TEST_F(MainWindowTest, TestButtonSendsTheTestCommand) {
   EXPECT_EQ(keyboard_->PacketCount(), before + 1);
 }
 
-TEST_F(MainWindowTest, KeyboardResetTimerResetsKeyMapsAndChecksTheFirstProfile) {
+TEST_F(MainWindowTest, KeyboardResetTimerReadsTheKeyMapsBackAndChecksTheFirstProfile) {
   Initialise();
   AttachAndWait();
   window().ShowProfile(2);
+  window().EnableApply(true);
   window().StartWindowTimer(kTimerKeyboardReset, 0);
   ASSERT_TRUE(WaitUntil([&] { return !window().TimerActive(kTimerKeyboardReset); }));
-  EXPECT_TRUE(window().ApplyPending());
+  EXPECT_FALSE(window().ApplyPending()) << "the maps shown are the keyboard's";
   EXPECT_TRUE(window().Control(1135)->IsAssigned());
   EXPECT_FALSE(window().Control(1137)->IsAssigned());
   EXPECT_EQ(window().ShownProfile(), 0);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "ui/main/lighting_preview.h"
 #include "ui/skin/png_button.h"
 
 namespace mvk {
@@ -22,7 +23,7 @@ KeyboardView::KeyboardView(QWidget& window, ConfigState& config,
       config_(config),
       currentProfile_(std::move(currentProfile)),
       text_(std::move(text)) {
-  ledColours_.fill(Qt::white);
+  ledColours_.fill(QColourOf(preview::kPlainKeyColour));
   for (int k = 0; k < kKeyButtonCount; ++k) {
     keyButtons_[k] = MakeButton(window, kKeyButtons[k].control);
     AddToLed(*keyButtons_[k], LedIndexOfKey(kKeyButtons[k].code));

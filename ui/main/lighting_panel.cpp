@@ -135,6 +135,10 @@ void CLightingPanel::BuildControls(QWidget& window) {
   auto* modes = Add(id::kUserModeList, new QComboBox(&window), u"CONTROL_umCombo");
   modes->setEditable(true);
   modes->setInsertPolicy(QComboBox::NoInsert);
+  // A name is typed freely: completing it inline from the mode names (the
+  // one being renamed among them) would select, and so replace, the rest of
+  // the text at every key.
+  modes->setCompleter(nullptr);
   connect(modes, &QComboBox::activated, this, &CLightingPanel::OnUserModeSelected);
   connect(modes->lineEdit(), &QLineEdit::textEdited, this, &CLightingPanel::OnUserModeRenamed);
   Add(id::kUserColourLabel, new QLabel(&window), u"CONTROL_USERysStatic");
@@ -498,7 +502,12 @@ void CLightingPanel::OnUserModeSelected(int position) {
 void CLightingPanel::OnUserModeRenamed(const QString& name) {
   auto* list = static_cast<QComboBox*>(Control(id::kUserModeList));
   const int mode = context_.userModes.mode;
+  // Renaming the current item sets the edit's text again, which puts the
+  // cursor at the end: the next key typed would land there.
+  QLineEdit* edit = list->lineEdit();
+  const int cursor = edit->cursorPosition();
   list->setItemText(mode, name);
+  edit->setCursorPosition(cursor);
   context_.userModes.names[mode] = name.toStdU16String();
   context_.store.WriteModeName(context_.lighting.shownProfile, mode, name.toStdU16String());
 }

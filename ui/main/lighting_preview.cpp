@@ -429,7 +429,13 @@ PreviewFrame PreviewStep(PreviewState& state, const PreviewInput& input) {
     case 16: Raindrops(state, input, frame); break;
     case 18: CircleWave(state, input, frame); break;
     case kUserLightingMode: UserColours(input, frame); break;
-    default: break;  // still effects keep the plain colour look
+    // Still effects: the keys leave the last animation's colours for the
+    // plain look.
+    case 7:
+    case 8:
+    case 9:
+    case 17: ShowOnEveryKey(frame, kPlainKeyColour); break;
+    default: break;
   }
   return frame;
 }

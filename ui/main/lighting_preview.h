@@ -68,6 +68,9 @@ struct PreviewState {
   std::array<uint8_t, kLedCount> indexes{};
 };
 
+// The colour of the keys' plain look, which still effects show.
+inline constexpr Colour kPlainKeyColour = 0xFFFFFF;
+
 // The colour each key shows after a step, by LED index; keys the step does
 // not touch are empty.
 using PreviewFrame = std::array<std::optional<Colour>, kLedCount>;

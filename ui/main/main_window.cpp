@@ -133,6 +133,7 @@ void CMorvakinDlg::OpenWindow() {
     return;
   }
   setWindowFlag(Qt::Tool, false);
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
   raise();
   activateWindow();
@@ -174,7 +175,9 @@ void CMorvakinDlg::closeEvent(QCloseEvent* event) {
   Shutdown();
 }
 
-void CMorvakinDlg::reject() { Shutdown(); }
+// Esc reaches a dialog as a reject: the main window neither ends nor hides
+// on it, and whatever is pending stays pending.
+void CMorvakinDlg::reject() {}
 
 void CMorvakinDlg::OnInstanceRequest(InstanceRequest request) {
   switch (request) {
@@ -194,6 +197,13 @@ void CMorvakinDlg::EnableApply(bool enable) {
 
 void CMorvakinDlg::ApplyChanges() {
   if (hooks_.applyChanges) hooks_.applyChanges();
+}
+
+void CMorvakinDlg::ApplyAndHide() {
+  ApplyChanges();
+  // A failed apply keeps the window up with Apply still enabled, so that the
+  // user sees that nothing was stored.
+  if (!applyPending_) hide();
 }
 
 void CMorvakinDlg::SetProfilesButton(const QString& caption, const QString& tooltip) {

@@ -175,11 +175,13 @@ class CMorvakinDlg : public CBaseDialog, public MainWindowApi, public ConfigWind
   void OnSliderMessage(int control, int position);
 
   void ReloadOnAttach();
+  void ReloadKeyMapsFromKeyboard();
   void ResetAfterKeyboardReset();
   void RefreshLighting();
   void ShowAboutBox();
   void OpenLink(const QUrl& url);
   void MinimiseWindow();
+  void ApplyAndHide();
   void ShowSwitchCaption(bool on);
   void OnControlClicked(int control);
   void OnInstanceRequest(InstanceRequest request);

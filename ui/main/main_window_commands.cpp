@@ -41,10 +41,9 @@ struct WindowPictureFiles {
 bool CMorvakinDlg::OnCommand(int command) {
   if (shutDown_) return false;
   if (command >= kCommandProfileMenuFirst && command <= kCommandProfileMenuLast) {
-    // 9000 stands before the first profile file: it selects nothing.
-    if (command >= kCommandProfileMenuBase && dialogs_.profiles) {
-      dialogs_.profiles->SelectProfile(command - kCommandProfileMenuBase);
-    }
+    // 9000 stands before the first profile file: it selects no profile, but
+    // still settles unapplied edits, redraws and rebuilds the menu.
+    if (dialogs_.profiles) dialogs_.profiles->SelectProfile(command - kCommandProfileMenuBase);
     return true;
   }
   switch (command) {
@@ -62,6 +61,13 @@ bool CMorvakinDlg::OnCommand(int command) {
       return true;
     case kCommandMinimize:
       MinimiseWindow();
+      return true;
+    case kControlOk:
+      ApplyAndHide();
+      return true;
+    case kControlCancel:
+      // Unapplied edits stay pending: Apply keeps them for later.
+      hide();
       return true;
     case kCommandHelp:
       OpenLink(QUrl::fromLocalFile(
@@ -128,6 +134,8 @@ void CMorvakinDlg::ShowAboutBox() {
 }
 
 void CMorvakinDlg::OnKeyButton(int control) {
+  // The macro button is G9's second face, in the light view as well.
+  if (control == kMacroButtonControl) control = kMacroOnlyControl;
   if (hooks_.keyColourMode && hooks_.keyColourMode()) {
     if (hooks_.keyColourClick) hooks_.keyColourClick(control);
     return;
@@ -140,15 +148,14 @@ void CMorvakinDlg::OnKeyButton(int control) {
     return;
   }
   if (!dialogs_.assignment) return;
-  const int buttonControl = control == kMacroButtonControl ? kMacroOnlyControl : control;
-  QWidget* button = Control(buttonControl);
-  keyView_->SetHighlighted(buttonControl, true);
+  QWidget* button = Control(control);
+  keyView_->SetHighlighted(control, true);
   if (hit->macroOnly) {
     dialogs_.assignment->OpenMacroOnly(KeyCodeOf(hit->keyIndex), button);
   } else {
     dialogs_.assignment->OpenForKey(KeyCodeOf(hit->keyIndex), button);
   }
-  keyView_->SetHighlighted(buttonControl, false);
+  keyView_->SetHighlighted(control, false);
 }
 
 void CMorvakinDlg::RefreshKeyButtons() {

@@ -123,11 +123,15 @@ void CMorvakinDlg::OnSliderMessage(int control, int position) {
   if (hooks_.sliderMoved) hooks_.sliderMoved(control, position);
 }
 
-void CMorvakinDlg::ReloadOnAttach() {
+void CMorvakinDlg::ReloadKeyMapsFromKeyboard() {
   const KeyMatrix defaults = services_.DefaultMatrix();
   KeyboardSource source{services_.Link(), defaults, services_.Text("MACRO_NEW_PREFIX")};
   ReloadFromKeyboard(services_.Config(), services_.Folder(), source, *this);
   EnableApply(false);
+}
+
+void CMorvakinDlg::ReloadOnAttach() {
+  ReloadKeyMapsFromKeyboard();
   const int active = GetActiveProfile(services_.Link());
   ShowProfile(active < 0 ? 0 : active);
   RefreshKeyButtons();
@@ -178,9 +182,12 @@ void CMorvakinDlg::RefreshLighting() {
   if (hooks_.refreshLightingPanel) hooks_.refreshLightingPanel();
 }
 
+// The keyboard holds its factory key maps now. They are read back, as at
+// an attach, rather than reset in memory and left pending: pending maps
+// would make the next profile switch ask about them, and "do not apply"
+// would bring back maps the keyboard no longer holds.
 void CMorvakinDlg::ResetAfterKeyboardReset() {
-  ResetOnboardProfiles(services_.Config(), keyView_->ButtonKeys());
-  EnableApply(true);
+  ReloadKeyMapsFromKeyboard();
   if (hooks_.synchroniseShownProfile) {
     hooks_.synchroniseShownProfile();
   } else {

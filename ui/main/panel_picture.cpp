@@ -1,5 +1,6 @@
 #include "ui/main/panel_picture.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,7 +31,16 @@ void DrawArrow(QPainter& painter, const QRectF& box, qreal angle, const QColor& 
 
 CPanelPicture::CPanelPicture(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  // Reached with Tab and used with Space (the button's own) or Enter.
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void CPanelPicture::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void CPanelPicture::SetKind(Kind kind) {
@@ -51,6 +61,15 @@ void CPanelPicture::SetFill(const QColor& fill) {
 void CPanelPicture::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  DrawPicture(painter);
+  if (hasFocus()) {
+    painter.setPen(QPen(kAccent, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+}
+
+void CPanelPicture::DrawPicture(QPainter& painter) {
   const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
   const QColor line = selected_ ? kAccent : kIdle;
   switch (kind_) {

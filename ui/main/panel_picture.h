@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+class QPainter;
+
 namespace mvk {
 
 class CPanelPicture : public QAbstractButton {
@@ -39,8 +41,11 @@ class CPanelPicture : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void DrawPicture(QPainter& painter);
+
   Kind kind_;
   bool selected_ = false;
   QColor fill_ = Qt::white;

@@ -234,7 +234,8 @@ void CProfileControls::RunCommand(int command) {
     const KeyMatrix defaults = context_.defaultMatrix();
     KeyboardTarget target{context_.link, defaults, context_.modelPrompts};
     ImportConfigFile(context_.config, context_.folder, target, context_.filePrompts, *this);
-  } else if (command > kNoProfileCommand && command <= kLastProfileCommand) {
+  } else if (command >= kNoProfileCommand && command <= kLastProfileCommand) {
+    // 9000 selects no profile (-1), yet still settles, redraws and rebuilds.
     context_.selectProfile(command - kFirstProfileCommand);
   }
 }

@@ -90,8 +90,12 @@ void CTrayIcon::NameMenuItems() {
   }
 }
 
+// Desktops that follow the status-notifier conventions send a single click
+// (Trigger) and never a double click, so both open the window.
 void CTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
-  if (reason == QSystemTrayIcon::DoubleClick) emit Command(kCommandOpen);
+  if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+    emit Command(kCommandOpen);
+  }
 }
 
 }  // namespace mvk

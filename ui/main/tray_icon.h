@@ -34,6 +34,8 @@ class CTrayIcon : public QObject {
   // The menu with its items named from the language file, as right-clicking
   // the icon shows it.
   QMenu& Menu();
+  // The platform's icon, whose activated signal carries the user's clicks.
+  QSystemTrayIcon& PlatformIcon() { return icon_; }
 
  signals:
   void Command(int commandId);
