@@ -35,7 +35,8 @@ class CMorvakinApp {
 
   // The whole start-up: paths, settings store, the single-instance check,
   // the companion program, then the main window. Returns the exit code; 0
-  // also when this copy hands over to a running one and ends.
+  // also when this copy hands over to a running one and ends, 1 when "/Kill"
+  // found a running copy that did not end in time.
   int InitInstance();
 
   const AppPaths& Paths() const { return paths_; }
@@ -54,8 +55,9 @@ class CMorvakinApp {
   std::recursive_mutex MacroLock;
 
  private:
-  enum class StartDecision { Run, Exit };
+  enum class StartDecision { Run, Exit, ExitFailed };
   StartDecision CheckSingleInstance(const CommandLine& commandLine);
+  StartDecision EndRunningCopy();
 
   QStringList arguments_;
   std::filesystem::path moduleFile_;
