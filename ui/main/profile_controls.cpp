@@ -25,18 +25,6 @@ constexpr std::u16string_view kSection = u"BUTTONINFO";
 // The report-rate buttons' pictures show bars; their tooltips name the rate.
 constexpr std::array<const char*, 4> kReportTooltips = {"1000 Hz", "500 Hz", "250 Hz", "125 Hz"};
 
-// The default record as it will read back: bytes 0 to 34 written, the rest
-// kept.
-LightingRecord DefaultRecordOver(LightingRecord record) {
-  std::fill(record.begin(), record.begin() + 35, uint8_t{0});
-  record[lighting_field::kEffect] = 1;
-  record[lighting_field::kBrightness] = 5;
-  record[lighting_field::kSpeed] = 2;
-  record[lighting_field::kColourMode] = 255;
-  for (std::size_t i = 0; i < 3; ++i) record[lighting_field::kEffectColour + i] = 255;
-  return record;
-}
-
 int ValidProfile(int profile) { return profile >= 0 && profile < kProfileCount ? profile : 0; }
 
 }  // namespace
@@ -192,11 +180,11 @@ void CProfileControls::ResetLightingToDefaults() {
       ResetUserModes(context_.store, profile, context_.link, lighting, context_.userModes);
     }
     if (WriteDefaultLighting(context_.link, profile) == kResultOk) {
-      lighting.records[profile] = DefaultRecordOver(lighting.records[profile]);
+      lighting.records[profile] = DefaultLightingOver(lighting.records[profile]);
     }
   }
   lighting.shownProfile = ValidProfile(lighting.settings.activeProfile);
-  DecodeLightingRecord(DefaultRecordOver(lighting.records[lighting.shownProfile]),
+  DecodeLightingRecord(DefaultLightingOver(lighting.records[lighting.shownProfile]),
                        lighting.decoded);
   if (userModes) {
     LoadUserMode(context_.store, lighting.shownProfile, lighting, context_.userModes);
