@@ -22,6 +22,7 @@ namespace {
 namespace id = profile_control;
 
 constexpr std::u16string_view kSection = u"BUTTONINFO";
+constexpr std::string_view kNoKeyboardText = "MAIN_NO_DEVICE_PROMPT";
 // The report-rate buttons' pictures show bars; their tooltips name the rate.
 constexpr std::array<const char*, 4> kReportTooltips = {"1000 Hz", "500 Hz", "250 Hz", "125 Hz"};
 
@@ -142,19 +143,21 @@ void CProfileControls::SetReportRate(int code) {
 }
 
 // Key assignments are edited and applied for the keyboard's active profile.
-int CProfileControls::ApplyProfile() {
-  const int active = GetActiveProfile(context_.link);
-  return active >= 0 ? active : context_.lighting.shownProfile;
-}
-
+// Without it nothing is saved or written, and Apply stays on: writing the
+// shown profile instead would put its old map over the user's edit.
 void CProfileControls::ApplyChanges() {
   busy_->Post(kBusyShowMessage);
   if (ApplyPending()) {
-    std::lock_guard lock(context_.config.ConfigLock);
-    const bool saved = SaveWorkingFile(context_.config, context_.folder);
-    const int written = ApplyKeyMaps(context_.config, context_.link, context_.defaultMatrix(),
-                                     ApplyProfile(), false, context_.modelPrompts);
-    if (saved && written == kResultOk) EnableApply(false);
+    const int active = GetActiveProfile(context_.link);
+    if (active < 0) {
+      context_.modelPrompts.ShowNotice(kNoKeyboardText);
+    } else {
+      std::lock_guard lock(context_.config.ConfigLock);
+      const bool saved = SaveWorkingFile(context_.config, context_.folder);
+      const int written = ApplyKeyMaps(context_.config, context_.link, context_.defaultMatrix(),
+                                       active, false, context_.modelPrompts);
+      if (saved && written == kResultOk) EnableApply(false);
+    }
   }
   busy_->Post(kBusyHideMessage);
 }
