@@ -13,6 +13,7 @@
 
 #include "model/little_endian.h"
 #include "storage/file_bytes.h"
+#include "support/open_mode_watch.h"
 #include "support/scripted_file_prompts.h"
 
 namespace mvk {
@@ -360,10 +361,16 @@ TEST_F(ConfigFileTest, ReadOnlyFileValidatesAndLoads) {
   config_->working.macros = {MakeMacro(2, u"RO", 1)};
   ASSERT_TRUE(SaveConfigFile(*config_, path));
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  // Root could open the file for writing anyway: the opens themselves are checked.
+  test::OpenModeWatch watch(path);
+  ASSERT_TRUE(watch.IsWatching());
   EXPECT_EQ(ValidateConfigFile(path, prompts_), kConfigFileValid);
   ConfigStore store;
   ASSERT_TRUE(LoadConfigFile(path, store));
   EXPECT_EQ(store.macros.size(), 1u);
+  const auto opens = watch.Take();
+  EXPECT_EQ(opens.withWriteAccess, 0);
+  EXPECT_GE(opens.readOnly, 1);
 }
 
 // Lets writes past `limit` bytes fail with EFBIG instead of a signal.
