@@ -10,6 +10,12 @@
 #include <cstring>
 
 namespace mvk {
+namespace {
+
+// How long "/Kill" waits for the running copy to finish its shutdown.
+constexpr std::chrono::seconds kKillWaitBound{10};
+
+}  // namespace
 
 std::filesystem::path SettingsFilePath() {
   const auto home = ConfigHome();
@@ -32,7 +38,11 @@ int CMorvakinApp::InitInstance() {
     return 1;
   }
   simulate_ = commandLine.simulate;
-  if (CheckSingleInstance(commandLine) == StartDecision::Exit) return 0;
+  switch (CheckSingleInstance(commandLine)) {
+    case StartDecision::Exit: return 0;
+    case StartDecision::ExitFailed: return 1;
+    case StartDecision::Run: break;
+  }
   // Opened only by the copy that runs, so that a second start never empties
   // the file that the running copy writes its trace to.
   if (!OpenTrace(commandLine.trace)) return 1;
@@ -50,12 +60,7 @@ int CMorvakinApp::InitInstance() {
 // runs, and "/Kill" never means "start".
 CMorvakinApp::StartDecision CMorvakinApp::CheckSingleInstance(const CommandLine& commandLine) {
   deviceState_.FirstShowDone = commandLine.startHidden ? 1 : 0;
-  if (commandLine.kill) {
-    if (const uint32_t pid = FindProgramInstance(paths_.ExeName)) {
-      SendInstanceRequest(pid, InstanceRequest::Quit);
-    }
-    return StartDecision::Exit;
-  }
+  if (commandLine.kill) return EndRunningCopy();
 
   const auto folder = RuntimeFolder();
   instanceMutex_ = std::make_unique<InstanceLock>(
@@ -85,6 +90,25 @@ bool CMorvakinApp::OpenTrace(const TraceChoice& choice) {
     return false;
   }
   return true;
+}
+
+// "/Kill" returns only once the running copy has ended, so that a start
+// right after it finds no copy to hand over to. The copy gives up the
+// single-instance lock as the last step of its shutdown; without a runtime
+// folder for the lock, its process is watched instead. A copy that does not
+// end in time is reported rather than passed over in silence.
+CMorvakinApp::StartDecision CMorvakinApp::EndRunningCopy() {
+  const uint32_t pid = FindProgramInstance(paths_.ExeName);
+  if (pid == 0) return StartDecision::Exit;
+  SendInstanceRequest(pid, InstanceRequest::Quit);
+  const auto folder = RuntimeFolder();
+  const bool ended = folder.empty()
+                         ? WaitForProcessEnd(pid, kKillWaitBound)
+                         : WaitForInstanceLockFree(folder / kInstanceLockName, kKillWaitBound);
+  if (ended) return StartDecision::Exit;
+  std::fprintf(stderr, "morvakin: the running copy (process %u) did not end within %lld s\n", pid,
+               static_cast<long long>(kKillWaitBound.count()));
+  return StartDecision::ExitFailed;
 }
 
 bool CMorvakinApp::OwnsInstanceLock() const {

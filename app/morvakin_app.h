@@ -37,8 +37,9 @@ class CMorvakinApp {
   // The whole start-up: paths, settings store, the single-instance check,
   // the packet trace, the companion program, then the main window. Returns
   // the exit code; 0 also when this copy hands over to a running one and
-  // ends, 1 with a message on standard error for an unknown option or a
-  // trace file that cannot be written.
+  // ends, 1 with a message on standard error for an unknown option, a trace
+  // file that cannot be written, or a running copy that "/Kill" found and
+  // that did not end in time.
   int InitInstance();
 
   const AppPaths& Paths() const { return paths_; }
@@ -60,10 +61,11 @@ class CMorvakinApp {
   std::recursive_mutex MacroLock;
 
  private:
-  enum class StartDecision { Run, Exit };
+  enum class StartDecision { Run, Exit, ExitFailed };
   StartDecision CheckSingleInstance(const CommandLine& commandLine);
   // False, with a message on standard error, when the trace file cannot be written.
   bool OpenTrace(const TraceChoice& choice);
+  StartDecision EndRunningCopy();
 
   QStringList arguments_;
   std::filesystem::path moduleFile_;

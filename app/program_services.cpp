@@ -28,12 +28,14 @@ ConfigFolder ProgramConfigFolder(const AppPaths& paths) {
   return {ConfigFolderIn(DataHome()), UserModeTemplatePath(paths.UserColourBase)};
 }
 
+// Outside the configuration folder: creating the file's folder must never
+// create that folder before it has been seeded with the user mode files.
 std::filesystem::path DefaultSimulatedKeyboardFile() {
   const auto dataHome = DataHome();
   if (dataHome.empty()) {
     return {};
   }
-  return ConfigFolderIn(dataHome) / "simulated-keyboard.bin";
+  return dataHome / "morvakin" / "simulated-keyboard.bin";
 }
 
 ProgramServices::ProgramServices(CMorvakinApp& app)

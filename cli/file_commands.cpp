@@ -82,10 +82,11 @@ int RunValidate(Tool& tool) {
     QJsonObject verdict{{"file", QString::fromStdString(path.string())}, {"valid", !problem}};
     if (problem) verdict["reason"] = QString::fromStdString(*problem);
     PrintJson(verdict);
-  } else {
-    PrintLine(path.string() + (problem ? ": invalid: " + *problem : ": valid"));
+  } else if (!problem) {
+    PrintLine(path.string() + ": valid");
   }
-  return problem ? kExitBadFile : kExitOk;
+  // A bad file is a failure like any other: its reason goes to standard error.
+  return problem ? Fail(kExitBadFile, path.string() + ": invalid: " + *problem) : kExitOk;
 }
 
 }  // namespace mvk::cli

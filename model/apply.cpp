@@ -63,7 +63,11 @@ int ApplyKeyMaps(ConfigState& config, KeyboardLink& link, const KeyMatrix& defau
       failure.Note(KbWriteKeyMap(link, matrix.data(), profile));
     }
     failure.Note(KbEndUpdate(link));
-    config.macroReferencesChanged = false;
+    // Until every profile has been written, some still hold the old macro
+    // positions: the next apply must write them all again.
+    if (failure.Result() == kResultOk) {
+      config.macroReferencesChanged = false;
+    }
   }
   if (!withNames) {
     prompts.ShowNotice(kProfileSpaceTightText);

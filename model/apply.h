@@ -22,8 +22,9 @@ inline constexpr int kResultNoMacroSpace = -301;
 // their names when they fit, else without (EXTRA_PROFILE_SPACE_TIGHT after
 // the write); when they do not fit at all nothing is sent
 // (EXTRA_MACRO_TOO_LONG). Returns kResultOk only when every command of the
-// write succeeded, else the first failing command's result. Takes ConfigLock,
-// then MacroLock.
+// write succeeded, else the first failing command's result; the note that
+// macro positions moved is cleared only by a write that wholly succeeded.
+// Takes ConfigLock, then MacroLock.
 int ApplyKeyMaps(ConfigState& config, KeyboardLink& link, const KeyMatrix& defaults,
                  int currentProfile, bool allProfiles, ModelPrompts& prompts);
 

@@ -17,6 +17,12 @@ namespace mvk {
 class HostStringTable {
  public:
   static constexpr std::size_t kEntries = kSlotCount;
+  // The longest text an entry holds, in UTF-16 units with its terminator:
+  // room for any program path or text block of a key. It bounds what a
+  // configuration file may declare, so that no file makes a reader allocate
+  // more than all entries can hold.
+  static constexpr std::size_t kMaxTextUnits = 2048;
+  static constexpr uint32_t kMaxTotalBytes = kEntries * kMaxTextUnits * 2;
 
   // Entry number of a key slot.
   static constexpr std::size_t EntryOf(int profile, int keyIndex) {

@@ -197,7 +197,9 @@ KeyCode KeyCodeOfAction(KeyAction a) {
     case action::kSystem:
       return KeyCodeOfUsage(kUsageSystem, UsageWord(a));
     case action::kGKey:
-      return a.sub == action::kGKeySub ? GKeyCodeOfNumber(a.value) : 0;
+      // Every G number, not only the keys the keyboard has: a default matrix
+      // read from the keyboard may name others, and each lands in the map.
+      return a.sub == action::kGKeySub ? static_cast<KeyCode>(kFirstGKeyCode - 1 + a.value) : 0;
     default:
       return 0;
   }

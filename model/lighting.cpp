@@ -216,14 +216,19 @@ int WriteKeyColourTable(KeyboardLink& link, const LightingConfig& config, int pr
   });
 }
 
-int WriteDefaultLighting(KeyboardLink& link, int profile) {
-  std::array<uint8_t, kDefaultRecordLength> record{};
+LightingRecord DefaultLightingOver(LightingRecord record) {
+  std::fill_n(record.begin(), kDefaultRecordLength, uint8_t{0});
   record[lighting_field::kEffect] = 1;
   record[lighting_field::kBrightness] = 5;
   record[lighting_field::kSpeed] = 2;
   record[lighting_field::kColourMode] = 0xFF;
   std::fill_n(record.begin() + lighting_field::kEffectColour, 3, uint8_t{0xFF});
-  return WriteLightingField(link, profile, 0, record);
+  return record;
+}
+
+int WriteDefaultLighting(KeyboardLink& link, int profile) {
+  const LightingRecord record = DefaultLightingOver({});
+  return WriteLightingField(link, profile, 0, std::span(record).first(kDefaultRecordLength));
 }
 
 }  // namespace mvk

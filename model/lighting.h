@@ -149,5 +149,8 @@ int WriteKeyColourTable(KeyboardLink& link, const LightingConfig& config, int pr
 // The default record: effect 1, brightness 5, speed 2, multi-colour white,
 // bytes 8 to 34 zero; bytes 35 to 41 are not written.
 int WriteDefaultLighting(KeyboardLink& link, int profile);
+// `record` as it reads back once WriteDefaultLighting has written over it:
+// the first 35 bytes are the default lighting, the rest is kept.
+LightingRecord DefaultLightingOver(LightingRecord record);
 
 }  // namespace mvk

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace mvk {
 
@@ -32,6 +33,20 @@ void InstanceLock::Release() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (state_ == State::Held) state_ = State::Unavailable;
+}
+
+// flock has no time-out, so the lock is tried every few milliseconds.
+bool WaitForInstanceLockFree(const std::filesystem::path& file, std::chrono::milliseconds bound) {
+  constexpr std::chrono::milliseconds kRetryPause{20};
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    const InstanceLock probe(file);
+    if (probe.state() != InstanceLock::State::HeldElsewhere) {
+      return probe.state() == InstanceLock::State::Held;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kRetryPause);
+  }
 }
 
 }  // namespace mvk

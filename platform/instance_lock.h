@@ -3,6 +3,7 @@
 // that crashed never blocks the next start.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 namespace mvk {
@@ -29,5 +30,10 @@ class InstanceLock {
   int fd_ = -1;
   State state_ = State::Unavailable;
 };
+
+// Waits until nobody holds the lock on `file`, at most `bound`: true once it
+// is free (the holder has ended or given it up), false when it is still held
+// after `bound` or the file cannot be opened.
+bool WaitForInstanceLockFree(const std::filesystem::path& file, std::chrono::milliseconds bound);
 
 }  // namespace mvk

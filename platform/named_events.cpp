@@ -6,10 +6,10 @@
 
 namespace mvk {
 
-std::string NamedEventName(std::string_view prefix, int number) {
+std::string NamedEventName(std::string_view prefix, int number, uid_t user) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%02d", number);
-  return std::string(prefix) + "Main_" + digits;
+  return std::string(prefix) + "Main_" + digits + "." + std::to_string(user);
 }
 
 NamedEventSet::~NamedEventSet() { Close(); }

@@ -1,8 +1,12 @@
 // The named events the main window holds for other processes: POSIX named
 // semaphores, not signalled, that nobody in this program waits on or posts.
+// Semaphore names are machine-wide, so each name ends in the user id: two
+// users on one machine each get their own set and never meet the other's.
 #pragma once
 
 #include <semaphore.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -13,8 +17,8 @@ namespace mvk {
 inline constexpr std::string_view kNamedEventPrefix = "/Morvakin_Event_";
 inline constexpr int kNamedEventCount = 212;
 
-// prefix + "Main_" + the number with at least two digits.
-std::string NamedEventName(std::string_view prefix, int number);
+// prefix + "Main_" + the number with at least two digits + "." + the user id.
+std::string NamedEventName(std::string_view prefix, int number, uid_t user = geteuid());
 
 class NamedEventSet {
  public:
@@ -24,7 +28,7 @@ class NamedEventSet {
   ~NamedEventSet();
 
   // Creates (or, when a copy that crashed left them behind, reopens) the
-  // events 1 to 212. Returns how many could be opened; failures are not
+  // events 1 to 212 of the calling user. Returns how many could be opened; failures are not
   // fatal, since no part of this program depends on them.
   int Create(std::string_view prefix);
   // Closes and removes every event this set opened.

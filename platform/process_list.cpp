@@ -1,9 +1,13 @@
 #include "platform/process_list.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -104,6 +108,31 @@ uint32_t FindProgramInstance(std::string_view imageName) {
 
 bool ProcessExists(uint32_t pid) {
   return pid != 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool WaitForProcessEnd(uint32_t pid, std::chrono::milliseconds bound) {
+  // A process descriptor becomes readable when the process ends, whoever its
+  // parent is; without one (an old kernel) the process is looked for again
+  // every few milliseconds.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  if (pidfd >= 0) {
+    pollfd entry{pidfd, POLLIN, 0};
+    const QDeadlineTimer deadline(bound);
+    int ready = 0;
+    do {
+      ready = poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+    } while (ready < 0 && errno == EINTR);
+    close(pidfd);
+    return ready > 0;
+  }
+  if (errno == ESRCH) return true;
+  constexpr unsigned long kPollPauseMs = 20;
+  const QDeadlineTimer deadline(bound);
+  while (ProcessExists(pid)) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(kPollPauseMs);
+  }
+  return true;
 }
 
 }  // namespace mvk

@@ -1,6 +1,7 @@
 // Finding a running copy of a program among the system's processes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -22,5 +23,9 @@ uint32_t FindProgramInstanceIn(const std::filesystem::path& procFolder,
 
 // True while a process with this identifier exists.
 bool ProcessExists(uint32_t pid);
+
+// Waits until process `pid` has ended, at most `bound`. True when it has
+// ended (or never existed); false when it still runs after `bound`.
+bool WaitForProcessEnd(uint32_t pid, std::chrono::milliseconds bound);
 
 }  // namespace mvk

@@ -13,7 +13,10 @@
 // File format, UTF-8: a header line, then one value per line as four
 // tab-separated fields: key path, name, "number" or "text", value. Backslash,
 // tab, carriage return and line feed inside a field are escaped as \\ \t \r \n.
-// A file that does not follow this format in every line reads as empty.
+// Lines may end in CR LF. A line this version cannot read (a value type of a
+// newer version, a hand edit gone wrong) is kept verbatim on every write, so
+// one such line never costs the values around it. Only a file without the
+// header line is not ours; it is kept aside, numbered, before it is replaced.
 
 namespace mvk {
 namespace {
@@ -26,12 +29,19 @@ constexpr std::size_t kFieldCount = 4;
 // A settings file holds a few dozen short values; anything far larger is not ours.
 constexpr qint64 kMaxFileBytes = 1 << 20;
 
+enum class EntryKind { Number, Text, Kept };
+
+// A Kept entry is a line written back as it was read. When its key path and
+// name could be read, a write of that value replaces it; otherwise it has no
+// name and only stays.
 struct Entry {
   std::string keyPath;
   std::string name;
-  bool isNumber = false;
+  EntryKind kind = EntryKind::Text;
   uint32_t number = 0;
   std::u16string text;
+  std::string keptLine;
+  bool named = true;
 };
 using Entries = std::vector<Entry>;
 
@@ -113,70 +123,105 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   }
 }
 
+bool Matches(const Entry& entry, std::string_view keyPath, std::string_view name) {
+  return entry.named && SameName(entry.keyPath, keyPath) && SameName(entry.name, name);
+}
+
 Entry* FindEntry(Entries& entries, std::string_view keyPath, std::string_view name) {
   for (Entry& entry : entries) {
-    if (SameName(entry.keyPath, keyPath) && SameName(entry.name, name)) return &entry;
+    if (Matches(entry, keyPath, name)) return &entry;
   }
   return nullptr;
 }
 
 // Keeps the spelling of a value that already exists, as the registry does.
 void Upsert(Entries& entries, Entry entry) {
-  if (Entry* existing = FindEntry(entries, entry.keyPath, entry.name)) {
-    existing->isNumber = entry.isNumber;
-    existing->number = entry.number;
-    existing->text = std::move(entry.text);
+  Entry* existing = entry.named ? FindEntry(entries, entry.keyPath, entry.name) : nullptr;
+  if (!existing) {
+    entries.push_back(std::move(entry));
     return;
   }
-  entries.push_back(std::move(entry));
+  existing->kind = entry.kind;
+  existing->number = entry.number;
+  existing->text = std::move(entry.text);
+  existing->keptLine = std::move(entry.keptLine);
 }
 
-std::optional<Entry> ParseLine(std::string_view line) {
-  const auto fields = SplitFields(line);
-  if (fields.size() != kFieldCount) return std::nullopt;
-  auto keyPath = Unescape(fields[0]);
-  auto name = Unescape(fields[1]);
-  auto value = Unescape(fields[3]);
-  if (!keyPath || !name || !value) return std::nullopt;
+Entry NamedEntry(std::string keyPath, std::string name, EntryKind kind) {
+  Entry entry;
+  entry.keyPath = std::move(keyPath);
+  entry.name = std::move(name);
+  entry.kind = kind;
+  return entry;
+}
 
-  Entry entry{std::move(*keyPath), std::move(*name), false, 0, {}};
-  if (fields[2] == kNumberType) {
-    const char* first = value->data();
-    const char* last = first + value->size();
+std::optional<Entry> ParseValue(std::string keyPath, std::string name, std::string_view type,
+                               const std::string& value) {
+  Entry entry = NamedEntry(std::move(keyPath), std::move(name), EntryKind::Text);
+  if (type == kNumberType) {
+    const char* first = value.data();
+    const char* last = first + value.size();
     const auto [end, error] = std::from_chars(first, last, entry.number);
-    if (error != std::errc{} || end != last || value->empty()) return std::nullopt;
-    entry.isNumber = true;
-  } else if (fields[2] == kTextType) {
-    const auto text = DecodeUtf8(*value);
+    if (error != std::errc{} || end != last || value.empty()) return std::nullopt;
+    entry.kind = EntryKind::Number;
+    return entry;
+  }
+  if (type == kTextType) {
+    const auto text = DecodeUtf8(value);
     if (!text) return std::nullopt;
     entry.text = text->toStdU16String();
-  } else {
-    return std::nullopt;
+    return entry;
+  }
+  return std::nullopt;
+}
+
+Entry KeptLine(std::string_view line, std::optional<std::string> keyPath,
+               std::optional<std::string> name) {
+  Entry entry;
+  entry.kind = EntryKind::Kept;
+  entry.keptLine = std::string(line);
+  entry.named = keyPath && name && IsValidUtf8(*keyPath) && IsValidUtf8(*name);
+  if (entry.named) {
+    entry.keyPath = std::move(*keyPath);
+    entry.name = std::move(*name);
   }
   return entry;
 }
 
+Entry ParseLine(std::string_view line) {
+  const auto fields = SplitFields(line);
+  if (fields.size() < 2) return KeptLine(line, std::nullopt, std::nullopt);
+  auto keyPath = Unescape(fields[0]);
+  auto name = Unescape(fields[1]);
+  const auto value = fields.size() == kFieldCount ? Unescape(fields[3]) : std::nullopt;
+  if (keyPath && name && value) {
+    if (auto entry = ParseValue(*keyPath, *name, fields[2], *value)) return std::move(*entry);
+  }
+  return KeptLine(line, std::move(keyPath), std::move(name));
+}
+
+std::vector<std::string_view> SplitLines(std::string_view content) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find('\n', start);
+    std::string_view line = content.substr(start, end == std::string_view::npos ? end : end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::optional<Entries> ParseFile(std::string_view content) {
   if (content.empty()) return Entries{};
-  const auto lines = [&] {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < content.size()) {
-      const std::size_t end = content.find('\n', start);
-      out.push_back(content.substr(start, end == std::string_view::npos ? end : end - start));
-      if (end == std::string_view::npos) break;
-      start = end + 1;
-    }
-    return out;
-  }();
+  const auto lines = SplitLines(content);
   if (lines.empty() || lines.front() != kHeader) return std::nullopt;
 
   Entries entries;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    auto entry = ParseLine(lines[i]);
-    if (!entry) return std::nullopt;
-    Upsert(entries, std::move(*entry));
+    if (!lines[i].empty()) Upsert(entries, ParseLine(lines[i]));
   }
   return entries;
 }
@@ -198,8 +243,12 @@ std::string Serialise(const Entries& entries) {
   std::string out(kHeader);
   out += '\n';
   for (const Entry& entry : entries) {
+    if (entry.kind == EntryKind::Kept) {
+      out += entry.keptLine + '\n';
+      continue;
+    }
     out += Escape(entry.keyPath) + kFieldSeparator + Escape(entry.name) + kFieldSeparator;
-    if (entry.isNumber) {
+    if (entry.kind == EntryKind::Number) {
       out += std::string(kNumberType) + kFieldSeparator + std::to_string(entry.number);
     } else {
       const QByteArray utf8 = QString::fromStdU16String(entry.text).toUtf8();
@@ -228,9 +277,21 @@ bool Save(const std::filesystem::path& path, const Entries& entries) {
   return file.commit();
 }
 
+// Copies a file that is not ours to the first free name "<file>.bad.N", so
+// that every earlier damaged copy stays too.
+bool KeepAside(const std::filesystem::path& path) {
+  for (int number = 1;; ++number) {
+    auto aside = std::filesystem::path(path) += ".bad." + std::to_string(number);
+    std::error_code error;
+    if (std::filesystem::exists(aside, error)) continue;
+    if (error) return false;
+    return std::filesystem::copy_file(path, aside, error) && !error;
+  }
+}
+
 // Applies `change` to the file's values and writes them back. A file that
-// exists but cannot be read is left alone; a corrupt one is kept beside the
-// new file under the suffix ".bad" before it is replaced.
+// exists but cannot be read is left alone; one that is not ours is kept
+// aside first, and is not replaced when it cannot be.
 template <typename Change>
 bool Modify(const std::filesystem::path& path, Change change) {
   if (path.empty()) return false;
@@ -238,11 +299,7 @@ bool Modify(const std::filesystem::path& path, Change change) {
   LoadResult loaded = Load(path);
   if (loaded.state == FileState::Unreadable) return false;
   if (!change(loaded.entries)) return false;
-  if (loaded.state == FileState::Corrupt) {
-    std::error_code ignored;
-    std::filesystem::copy_file(path, std::filesystem::path(path) += ".bad",
-                               std::filesystem::copy_options::overwrite_existing, ignored);
-  }
+  if (loaded.state == FileState::Corrupt && !KeepAside(path)) return false;
   return Save(path, loaded.entries);
 }
 
@@ -264,21 +321,23 @@ bool RegistryStore::IsOpen() const { return !file_.empty(); }
 std::optional<uint32_t> RegistryStore::GetNumber(std::string_view keyPath,
                                                  std::string_view name) const {
   const auto entry = Lookup(file_, keyPath, name);
-  if (!entry || !entry->isNumber) return std::nullopt;
+  if (!entry || entry->kind != EntryKind::Number) return std::nullopt;
   return entry->number;
 }
 
 std::optional<std::u16string> RegistryStore::GetText(std::string_view keyPath,
                                                      std::string_view name) const {
   auto entry = Lookup(file_, keyPath, name);
-  if (!entry || entry->isNumber) return std::nullopt;
+  if (!entry || entry->kind != EntryKind::Text) return std::nullopt;
   return std::move(entry->text);
 }
 
 bool RegistryStore::SetNumber(std::string_view keyPath, std::string_view name, uint32_t value) {
   if (!IsValidUtf8(keyPath) || !IsValidUtf8(name)) return false;
   return Modify(file_, [&](Entries& entries) {
-    Upsert(entries, Entry{std::string(keyPath), std::string(name), true, value, {}});
+    Entry entry = NamedEntry(std::string(keyPath), std::string(name), EntryKind::Number);
+    entry.number = value;
+    Upsert(entries, std::move(entry));
     return true;
   });
 }
@@ -290,7 +349,9 @@ bool RegistryStore::SetText(std::string_view keyPath, std::string_view name,
     return false;
   }
   return Modify(file_, [&](Entries& entries) {
-    Upsert(entries, Entry{std::string(keyPath), std::string(name), false, 0, std::u16string(value)});
+    Entry entry = NamedEntry(std::string(keyPath), std::string(name), EntryKind::Text);
+    entry.text = std::u16string(value);
+    Upsert(entries, std::move(entry));
     return true;
   });
 }
@@ -298,9 +359,7 @@ bool RegistryStore::SetText(std::string_view keyPath, std::string_view name,
 bool RegistryStore::DeleteValue(std::string_view keyPath, std::string_view name) {
   return Modify(file_, [&](Entries& entries) {
     const auto before = entries.size();
-    std::erase_if(entries, [&](const Entry& entry) {
-      return SameName(entry.keyPath, keyPath) && SameName(entry.name, name);
-    });
+    std::erase_if(entries, [&](const Entry& entry) { return Matches(entry, keyPath, name); });
     return entries.size() != before;
   });
 }

@@ -22,28 +22,43 @@ bool HasHostString(const KeySlot& slot) {
   return slot.type == kAssignLaunch || slot.type == kAssignText;
 }
 
+bool StringAreaFits(const ConfigFileHeader& header) {
+  return header.stringBytes <= HostStringTable::kMaxTotalBytes;
+}
+
 // The text at `offset` (rounded down to an even number), up to its
-// terminator or the end of the area.
-std::u16string TextAt(std::span<const uint8_t> area, uint32_t offset) {
+// terminator or the end of the area; nullopt when it is longer than an entry
+// holds (slots may share a text, so the area's bound alone does not bound
+// the table).
+std::optional<std::u16string> TextAt(std::span<const uint8_t> area, uint32_t offset) {
   std::u16string text;
   for (std::size_t position = offset & ~1u; position + 2 <= area.size(); position += 2) {
     const char16_t unit = le::Get16(area, position);
     if (unit == 0) {
       break;
     }
+    if (text.size() + 1 == HostStringTable::kMaxTextUnits) {
+      return std::nullopt;
+    }
     text += unit;
   }
   return text;
 }
 
-void ReadHostStrings(const ConfigImage& image, std::span<const uint8_t> area,
+bool ReadHostStrings(const ConfigImage& image, std::span<const uint8_t> area,
                      HostStringTable& table) {
   for (std::size_t entry = 0; entry < HostStringTable::kEntries; ++entry) {
     const KeySlot& slot = image.profiles[entry / kSlotsPerProfile][entry % kSlotsPerProfile];
-    if (HasHostString(slot)) {
-      table.Set(entry, TextAt(area, slot.value));
+    if (!HasHostString(slot)) {
+      continue;
     }
+    const auto text = TextAt(area, slot.value);
+    if (!text) {
+      return false;
+    }
+    table.Set(entry, *text);
   }
+  return true;
 }
 
 // The header checks, in order; the file's length is not one of them.
@@ -53,7 +68,7 @@ bool HeaderIsConsistent(std::span<const uint8_t, file_header::kSize> bytes,
          header.profileCount == file_header::kProfileCountValue &&
          header.version == file_header::kVersionValue && header.totalSize >= kConfigImageSize &&
          header.slotCount == kSlotCount && header.macroCount <= kMaxMacros && header.flag <= 1 &&
-         header.totalSize == DeclaredFileSize(header.macroCount, header.stringBytes) &&
+         StringAreaFits(header) && header.totalSize == DeclaredFileSize(header.macroCount, header.stringBytes) &&
          header.checksum == HeaderChecksum(bytes);
 }
 
@@ -97,7 +112,7 @@ bool DecodeConfigFile(std::span<const uint8_t> bytes, ConfigStore& store) {
     return false;
   }
   const ConfigFileHeader& header = decoded->image.header;
-  if (header.macroCount > kMaxMacros ||
+  if (header.macroCount > kMaxMacros || !StringAreaFits(header) ||
       bytes.size() < DeclaredFileSize(header.macroCount, header.stringBytes)) {
     return false;
   }
@@ -110,7 +125,9 @@ bool DecodeConfigFile(std::span<const uint8_t> bytes, ConfigStore& store) {
     }
   }
   const auto area = records.subspan(header.macroCount * kMacroRecordSize, header.stringBytes);
-  ReadHostStrings(decoded->image, area, decoded->hostStrings);
+  if (!ReadHostStrings(decoded->image, area, decoded->hostStrings)) {
+    return false;
+  }
   store = std::move(*decoded);
   return true;
 }
@@ -157,7 +174,7 @@ bool LoadConfigFile(const std::filesystem::path& path, ConfigStore& store) {
     std::vector<uint8_t> bytes(kConfigImageSize);
     ConfigImage image;
     if (!ReadBytes(file, bytes) || !DecodeConfigImage(bytes, image) ||
-        image.header.macroCount > kMaxMacros) {
+        image.header.macroCount > kMaxMacros || !StringAreaFits(image.header)) {
       return false;
     }
     const uint64_t declared = DeclaredFileSize(image.header.macroCount, image.header.stringBytes);

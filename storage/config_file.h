@@ -27,10 +27,11 @@ inline constexpr int kConfigFileUnreadable = -2;
 std::optional<std::vector<uint8_t>> EncodeConfigFile(ConfigStore& store);
 
 // Reads a whole file into `store`. Refuses (false, `store` untouched) data
-// shorter than the header declares, more than 100 macros or a macro record
-// with more than 4000 events. A slot's text is taken at its offset rounded
-// down to an even number and ends at its terminator or at the end of the
-// string area; an offset outside the area gives an empty text.
+// shorter than the header declares, more than 100 macros, a macro record
+// with more than 4000 events, a string area larger than the host strings
+// can hold or a text longer than one entry holds. A slot's text is taken at
+// its offset rounded down to an even number and ends at its terminator or at
+// the end of the string area; an offset outside the area gives an empty text.
 bool DecodeConfigFile(std::span<const uint8_t> bytes, ConfigStore& store);
 
 // Writes a file of the default configuration (32832 bytes).
@@ -41,7 +42,8 @@ void CreateDefaultConfig(ConfigStore& store);
 
 // Checks a file's header against itself: kConfigFileValid, or
 // kConfigFileInvalid for a missing or too short file (no message) or a bad
-// header (PROFILE_FORMAT_ERROR with the path), or kConfigFileUnreadable.
+// header (PROFILE_FORMAT_ERROR with the path; a string area larger than the
+// host strings can hold is one), or kConfigFileUnreadable.
 // Only the configuration image at the head of the file is read.
 int ValidateConfigFile(const std::filesystem::path& path, FilePrompts& prompts);
 

@@ -2,9 +2,16 @@
 
 #include <unistd.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <optional>
 
+#include "app/instance_request.h"
 #include "app/morvakin_app.h"
 #include "support/qt_application.h"
 #include "support/temp_user_folders.h"
@@ -92,6 +99,36 @@ TEST_F(MorvakinAppTest, EndsWithoutAWindowWhenAnotherCopyRunsOrOnKill) {
     EXPECT_EQ(Start(row.arguments, run), 0) << row.name;
     EXPECT_FALSE(run.has_value()) << row.name;
   }
+}
+
+// A running copy that takes the quit request but still holds its lock while
+// it shuts down: /Kill must not return before the lock is given up, or a
+// start right after it would hand over to the copy that is ending.
+TEST_F(MorvakinAppTest, KillReturnsOnlyOnceTheRunningCopyHasGivenUpItsLock) {
+  // A process with the program's file name stands for the running copy.
+  ASSERT_TRUE(QFile::copy("/bin/cat", QString::fromStdString(ModuleFile().string())));
+  QProcess copy;
+  copy.start(QString::fromStdString(ModuleFile().string()), {});
+  ASSERT_TRUE(copy.waitForStarted(10000));
+  std::optional<InstanceLock> copysLock(std::in_place, LockFile());
+  ASSERT_EQ(copysLock->state(), InstanceLock::State::Held);
+  InstanceRequestServer server;
+  ASSERT_TRUE(server.Listen(InstanceChannelPath(), true));
+  QSignalSpy requests(&server, &InstanceRequestServer::RequestReceived);
+
+  std::optional<WindowRun> run;
+  auto killer = std::async(std::launch::async, [&] { return Start({"/Kill"}, run); });
+  ASSERT_TRUE(requests.wait(20000));
+  EXPECT_EQ(requests.front().front().value<InstanceRequest>(), InstanceRequest::Quit);
+  EXPECT_EQ(killer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+      << "/Kill returned while the copy still held its lock";
+
+  copysLock.reset();
+  ASSERT_EQ(killer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(killer.get(), 0);
+  EXPECT_FALSE(run.has_value());
+  copy.closeWriteChannel();
+  EXPECT_TRUE(copy.waitForFinished(10000));
 }
 
 TEST_F(MorvakinAppTest, SettingsKeyLivesInTheUsersConfigurationFolder) {

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include <fstream>
+#include <numeric>
 
 #include "cli_fixture.h"
 
@@ -57,6 +58,31 @@ TEST_F(CliErrors, HelpListsTheCommandsAndSucceeds) {
   EXPECT_EQ(one.out.rfind("usage: morvakinctl assign FILE --profile N --key NAME", 0), 0u) << one.out;
 }
 
+// `good` with a header that declares a string area of almost 4 GB, as long
+// as it declares without holding it (a sparse file).
+void WriteHugeStringAreaFile(const std::filesystem::path& path, std::string good) {
+  constexpr uint32_t kStringBytes = 0xFFFFFFFFu - 32832;
+  const uint32_t total = 32832 + kStringBytes;
+  for (int i = 0; i < 4; ++i) {
+    good[16 + i] = static_cast<char>((kStringBytes >> (8 * i)) & 0xFF);
+    good[8 + i] = static_cast<char>((total >> (8 * i)) & 0xFF);
+  }
+  good[31] = static_cast<char>(std::accumulate(good.begin(), good.begin() + 31, 0u) & 0xFF);
+  std::ofstream(path, std::ios::binary) << good.substr(0, 32832);
+  std::filesystem::resize_file(path, total);
+}
+
+// A file's size and its first bytes: enough to see a change to any file
+// here without reading the sparse one whole.
+std::string SizeAndHead(const std::filesystem::path& path) {
+  std::error_code error;
+  std::string head(64 * 1024, '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return std::to_string(std::filesystem::file_size(path, error)) + ":" + head;
+}
+
 TEST_F(CliErrors, DamagedConfigurationFilesAreRefusedWithTwoAndLeftAlone) {
   { std::ofstream(File("short.mvk"), std::ios::binary) << "not a configuration"; }
   ASSERT_EQ(
@@ -64,28 +90,31 @@ TEST_F(CliErrors, DamagedConfigurationFilesAreRefusedWithTwoAndLeftAlone) {
   std::string damaged = ReadWholeFile(File("good.mvk"));
   damaged[31] = static_cast<char>(damaged[31] + 1);  // the header's checksum
   std::ofstream(File("damaged.mvk"), std::ios::binary) << damaged;
+  WriteHugeStringAreaFile(File("huge.mvk"), ReadWholeFile(File("good.mvk")));
 
   const struct {
     const char* file;
     const char* reason;
   } files[] = {{"short.mvk", "too short"},
                {"damaged.mvk", "not a valid configuration file"},
+               {"huge.mvk", "not a valid configuration file"},
                {"absent.mvk", "no such file"}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
-    const std::string before = ReadWholeFile(File(f.file));
+    const std::string before = SizeAndHead(File(f.file));
     for (const QStringList& command :
          {QStringList{"validate", PathOf(f.file)}, QStringList{"dump", PathOf(f.file)},
           QStringList{"apply", PathOf(f.file)},
           QStringList{"macro", "delete", PathOf(f.file), "--name", "M"}}) {
       const ToolRun run = Run(command);
       EXPECT_EQ(run.exitCode, 2) << command.join(' ').toStdString();
-      EXPECT_NE((run.out + run.err).find(f.reason), std::string::npos) << run.out << run.err;
+      EXPECT_NE(run.err.find(f.reason), std::string::npos) << run.out << run.err;
     }
-    EXPECT_EQ(ReadWholeFile(File(f.file)), before);
+    EXPECT_EQ(SizeAndHead(File(f.file)), before);
   }
   const ToolRun verdict = Run({"validate", PathOf("damaged.mvk"), "--json"});
   EXPECT_EQ(verdict.Json().object()["valid"], false);
+  EXPECT_NE(verdict.err.find("not a valid configuration file"), std::string::npos) << verdict.err;
   EXPECT_EQ(Run({"validate", PathOf("good.mvk")}).exitCode, 0);
   EXPECT_EQ(Memory(), sim::FactoryMemory());
 }

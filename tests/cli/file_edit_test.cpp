@@ -25,7 +25,7 @@ TEST_F(CliFiles, DumpShowsExactlyWhatAssignAndMacroAddSet) {
       {"assign", "--profile", "2", "--key", "g1", "--macro", "Spin", "--loops", "3"},
       {"assign", "--profile", "2", "--key", "Caps Lock", "--disable"},
       {"assign", "--profile", "3", "--key", "0x01", "--media", "Volume up"},
-      {"assign", "--profile", "3", "--key", "F1", "--function", "Next profile"},
+      {"assign", "--profile", "3", "--key", "F1", "--function", "Keyboard function 10"},
       {"assign", "--profile", "3", "--key", "F2", "--send", "F2"},
   };
   for (const QStringList& edit : edits) {
@@ -66,7 +66,7 @@ TEST_F(CliFiles, DumpShowsExactlyWhatAssignAndMacroAddSet) {
                             {"key", "F1"},
                             {"key_code", 0x3B},
                             {"type", "function"},
-                            {"function", "Next profile"},
+                            {"function", "Keyboard function 10"},
                             {"number", 10}},
             }));
   EXPECT_EQ(

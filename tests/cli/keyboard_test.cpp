@@ -168,6 +168,27 @@ TEST_F(CliKeyboard, PaintingAKeyWritesItsLedAndKeepsItInTheUserMode) {
             (KeyEntry{ColourOf(0xFF, 0x80, 0x00), false}));
 }
 
+// "--simulate" without a file, first thing on a fresh account: the simulated
+// keyboard's memory must not create the configuration folder unseeded, or
+// the user mode files would later hold single keys instead of the template.
+TEST_F(CliKeyboard, SimulatedKeyboardLeavesTheConfigurationFolderToBeSeeded) {
+  ASSERT_EQ(RunWithoutKeyboard({"status", "--simulate"}).exitCode, 0);
+  const ToolRun paint = RunWithoutKeyboard(
+      {"keys", "paint", "--profile", "2", "--key", "Q", "--colour", "FF8000", "--simulate"});
+  ASSERT_EQ(paint.exitCode, 0) << paint.err;
+
+  const ConfigFolder folder{ConfigFolderIn(folders_.Root() / "data"), {}};
+  const std::string seed =
+      ReadWholeFile(MORVAKIN_BUILD_DIR "/Skins/UserDengColor_3.userd");
+  ASSERT_FALSE(seed.empty());
+  for (const int profile : {0, 2}) {
+    EXPECT_EQ(ReadWholeFile(UserModeFilePath(folder, profile)), seed) << profile;
+  }
+  // The painted profile holds the template's modes around the painted key.
+  EXPECT_NE(ReadWholeFile(UserModeFilePath(folder, 1)).find("[MODENAME]"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.folder / "simulated-keyboard.bin"));
+}
+
 TEST_F(CliKeyboard, ReadGivesBackWhatApplyWrote) {
   const QString file = PathOf("edited.mvk");
   ASSERT_EQ(Run({"macro", "add", file, "--name", "Spin", "--events",

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/settings_block.h"
@@ -186,9 +187,11 @@ TEST(ConnectionMonitorTest, StopsAtOnceWhereverItIs) {
     } else {
       ASSERT_TRUE(rig.WaitForFirstSearch());
     }
-    rig.monitor.Stop();
-
-    EXPECT_TRUE(rig.monitor.WaitForEnd(0ms));
+    // Stop from another thread, so that a thread that does not end makes
+    // the bounded wait fail rather than this one hang.
+    std::jthread stopper([&rig] { rig.monitor.Stop(); });
+    EXPECT_TRUE(rig.monitor.WaitForEnd(20s));
+    stopper.join();
     const Events events = rig.window.Events();
     if (row.reached != nullptr) {
       ASSERT_FALSE(events.empty());

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/simulated_hid.h"
@@ -79,8 +80,11 @@ TEST_F(ConsumerListenerTest, StopsAtOnceWhileReadingOrSearching) {
     if (plugged) {
       ASSERT_TRUE(backend.WaitForCalls(1, 20s));
     }
-    listener.Stop();
-    EXPECT_TRUE(listener.WaitForEnd(0ms));
+    // Stop from another thread, so that a thread that does not end makes
+    // the bounded wait fail rather than this one hang.
+    std::jthread stopper([&listener] { listener.Stop(); });
+    EXPECT_TRUE(listener.WaitForEnd(20s));
+    stopper.join();
   }
 }
 

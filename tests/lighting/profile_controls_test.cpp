@@ -136,6 +136,31 @@ TEST_F(ProfileControlsTest, ApplyWritesThePendingKeyMapsAndClearsApply) {
   EXPECT_FALSE(controls_->ApplyPending());
 }
 
+// The assignment dialog could not store its edit for an unknown profile;
+// Apply must not then write the shown profile's old map as if it had.
+TEST_F(ProfileControlsTest, ApplyWithoutAKnownActiveProfileTellsAndChangesNothing) {
+  const std::string savedBefore = [&] {
+    std::ifstream in(WorkingFilePath(folder_), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  config_.working.image.profiles[0][0x1E] = {kAssignDisabled, 0, 0, 0, 0};
+  link_.ActiveProfileCache = -1;
+  keyboard_.InjectFault(sim::Fault::Refused);
+  controls_->EnableApply(true);
+  controls_->ApplyChanges();
+  EXPECT_FALSE(AnyCommand(kWriteKeyMap));
+  EXPECT_TRUE(controls_->ApplyPending());
+  EXPECT_EQ(modelPrompts_.shown, std::vector<std::string>{"MAIN_NO_DEVICE_PROMPT"});
+  std::ifstream in(WorkingFilePath(folder_), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), savedBefore);
+
+  // Once the keyboard answers again, the same Apply goes through.
+  keyboard_.ClearFault();
+  controls_->ApplyChanges();
+  EXPECT_TRUE(AnyCommand(kWriteKeyMap));
+  EXPECT_FALSE(controls_->ApplyPending());
+}
+
 TEST_F(ProfileControlsTest, RestoreDefaultsAnsweredNoChangesNothing) {
   controls_->SetReportRate(3);
   tap_.written.clear();

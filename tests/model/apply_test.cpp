@@ -153,6 +153,26 @@ TEST_F(ApplyTest, FailsWhenAnyWriteFailsButSendsTheRest) {
   EXPECT_EQ(CommandsOf(wire.channel.requests).back(), kEnd);
 }
 
+// A deleted macro moved the others' positions: a failed write must leave
+// every profile to be written again, not only the current one.
+TEST_F(ApplyTest, FailedWriteKeepsEveryProfileDueAfterMacroReferencesChanged) {
+  config.macroReferencesChanged = true;
+  wire.channel.answer = [](const Packet& request, std::size_t, Packet& reply) {
+    if (test::CommandOf(request) == kKeyMap && test::OffsetOf(request) == 512) {
+      reply[packet::kStatus] = kStatusRefused;
+    }
+    return true;
+  };
+  EXPECT_EQ(ApplyKeyMaps(config, wire.link, defaults, 0, false, prompts), kResultRefused);
+  EXPECT_TRUE(config.macroReferencesChanged);
+
+  wire.channel.answer = nullptr;
+  wire.channel.requests.clear();
+  ASSERT_EQ(ApplyKeyMaps(config, wire.link, defaults, 0, false, prompts), kResultOk);
+  EXPECT_EQ(BanksWritten(), (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_FALSE(config.macroReferencesChanged);
+}
+
 TEST_F(ApplyTest, FailsWhenTheMacroWriteFails) {
   wire.channel.answer = [](const Packet& request, std::size_t, Packet& reply) {
     if (test::CommandOf(request) == kMacroMemory) {

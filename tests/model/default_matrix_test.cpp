@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "model/key_map.h"
+#include "model/keys.h"
+
 namespace mvk {
 namespace {
 
@@ -27,6 +32,35 @@ TEST(BuiltInDefaultMatrix, HoldsTheKnownActionsAndNothingPastPosition63) {
   for (std::size_t i = 64 * kKeyActionSize; i < matrix.size(); ++i) {
     ASSERT_EQ(matrix[i], 0) << i;
   }
+}
+
+// Every filled position belongs to a key of its own, and a change of that
+// key's assignment reaches exactly that position.
+TEST(BuiltInDefaultMatrix, EveryPositionConvertsBackToItsOwnKey) {
+  const KeyMatrix& defaults = BuiltInDefaultMatrix();
+  std::map<KeyCode, std::size_t> positionOfKey;
+  for (std::size_t position = 0; position < 64; ++position) {
+    const KeyAction standard = ActionAt(defaults, static_cast<int>(position));
+    const KeyCode code = KeyCodeOfAction(standard);
+    if (code == 0) continue;
+    const auto [other, unique] = positionOfKey.emplace(code, position);
+    EXPECT_TRUE(unique) << "positions " << other->second << " and " << position;
+    if (standard.cls == action::kKeyboard && standard.sub == action::kUsage) {
+      EXPECT_EQ(KeyUsageOf(code), (KeyUsage{kUsageKeyboard, standard.value})) << position;
+    }
+
+    ProfileKeyMap map{};
+    map[KeyIndexOf(code)] = {kAssignDisabled, 0, 0, 0, 0};
+    const KeyMatrix changed = KeyMatrixFromProfile(map, defaults, [](uint16_t) -> uint16_t {
+      return 0;
+    });
+    for (std::size_t other = 0; other < kKeyMatrixPositions; ++other) {
+      const bool disabled = ActionAt(changed, static_cast<int>(other)) == KeyAction{};
+      const bool wasDisabled = ActionAt(defaults, static_cast<int>(other)) == KeyAction{};
+      EXPECT_EQ(disabled, other == position || wasDisabled) << position << " reached " << other;
+    }
+  }
+  EXPECT_EQ(positionOfKey.size(), 45u);
 }
 
 }  // namespace

@@ -65,6 +65,26 @@ TEST(KeyCodeOfAction, NamesTheKeyOfEachClass) {
   }
 }
 
+// G number n stands for code 0x1FF + n, for every n; each lands in a key map.
+TEST(KeyCodeOfAction, GivesEveryGNumberItsCodeInsideTheKeyMap) {
+  for (int number = 0; number <= 0xFF; ++number) {
+    const KeyCode code = KeyCodeOfAction({0x06, 0xA2, static_cast<uint8_t>(number)});
+    EXPECT_EQ(code, 0x1FF + number) << number;
+    EXPECT_LT(KeyIndexOf(code), kSlotsPerProfile) << number;
+  }
+}
+
+TEST(KeyMapConversions, CarryAPositionOfAGNumberBeyondTheEighteenGKeys) {
+  KeyMatrix defaults = SmallDefaults();
+  SetActionAt(defaults, kPosG1, {0x06, 0xA2, 0x20});
+  constexpr KeyIndex kIndexOfG32 = 0x11F;
+  KeyMatrix read = defaults;
+  SetActionAt(read, kPosG1, {0x05, 0x02, 0x00});
+  const ProfileKeyMap map = ProfileFromKeyMatrix(read, defaults, 1);
+  EXPECT_EQ(map[kIndexOfG32].type, kAssignStopMacro);
+  EXPECT_EQ(KeyMatrixFromProfile(map, defaults, [](uint16_t) -> uint16_t { return 0; }), read);
+}
+
 TEST(ProfileFromKeyMatrix, TurnsEachActionClassIntoAnAssignment) {
   const struct {
     KeyAction read;

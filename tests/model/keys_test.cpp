@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "model/keys.h"
 
@@ -217,17 +219,107 @@ TEST(KeyCodeFromMessage, FromScanCodeOrVirtualKey) {
   }
 }
 
-TEST(KeyLanguageKeys, ListsEveryNameKeyOnce) {
+// Naming every key code and every list position asks for texts; each one
+// must be in the list that the language file is checked against, and the
+// list must hold nothing that naming never asks for.
+TEST(KeyLanguageKeys, AreExactlyTheTextsThatNamingAsksFor) {
+  std::set<std::string, std::less<>> asked;
+  const KeyTextLookup recording = [&asked](std::string_view key) {
+    asked.emplace(key);
+    return std::u16string(u"name");
+  };
+  for (uint32_t code = 0; code < 0x300; ++code) KeyName(static_cast<KeyCode>(code), recording);
+  for (int position = -1; position <= kKeyListSize; ++position) {
+    KeyNameByListPosition(position, recording);
+  }
+  for (const MultimediaEntry& entry : MultimediaList()) asked.emplace(entry.nameKey);
+  for (const MouseEntry& entry : MouseList()) asked.emplace(entry.nameKey);
+
   const auto keys = KeyLanguageKeys();
-  const std::set<std::string_view> unique(keys.begin(), keys.end());
-  EXPECT_EQ(unique.size(), keys.size());
-  EXPECT_TRUE(unique.contains("UNKNOWN_KEY"));
-  EXPECT_TRUE(unique.contains("IDS_KEYBOARD_FUNC_CALENDAR"));
-  EXPECT_TRUE(unique.contains("MEDIA_Next_TRACK_5"));
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "a key repeats";
+  const std::set<std::string, std::less<>> listed(keys.begin(), keys.end());
+  EXPECT_EQ(listed, asked);
+}
+
+// -------------------------------------------------- whole-table properties
+// A wrong record anywhere in the key table breaks one of these.
+
+std::vector<KeyIndex> IndexesWithRecords() {
+  std::vector<KeyIndex> indexes;
   for (KeyIndex index = 0; index < kKeyTableSize; ++index) {
-    if (const char* key = KeyRecordAt(index).nameKey) {
-      EXPECT_TRUE(unique.contains(key)) << key;
+    const KeyRecord& record = KeyRecordAt(index);
+    if (record.usage != 0 || record.vk != 0 || record.nameKey != nullptr) indexes.push_back(index);
+  }
+  return indexes;
+}
+
+TEST(KeyTable, HoldsItsRecordsEachWithALabel) {
+  const auto indexes = IndexesWithRecords();
+  EXPECT_EQ(indexes.size(), 157u);
+  for (const KeyIndex index : indexes) {
+    EXPECT_NE(KeyRecordAt(index).label, nullptr) << std::hex << index;
+  }
+}
+
+// Keys that share a usage with an earlier one: the E0 copy of Right Shift,
+// and Break, which the keyboard sends as Pause.
+const std::map<KeyIndex, KeyIndex> kUsageAliases = {{0xB6, 0x36}, {0xC6, 0x45}};
+
+TEST(KeyTable, NoTwoKeysShareAUsageAndEachRoundTripsThroughIt) {
+  std::map<uint8_t, KeyIndex> firstWithUsage;
+  for (const KeyIndex index : IndexesWithRecords()) {
+    const KeyUsage usage = KeyUsageOf(KeyCodeOf(index));
+    if (usage.kind == kUsageNone) continue;
+    const auto [first, isFirst] = firstWithUsage.emplace(KeyRecordAt(index).usage, index);
+    const auto alias = kUsageAliases.find(index);
+    if (alias != kUsageAliases.end()) {
+      EXPECT_EQ(first->second, alias->second) << std::hex << index;
+    } else {
+      EXPECT_TRUE(isFirst) << std::hex << index << " shares its usage with " << first->second;
     }
+    // Mouse buttons and wheel steps go to the keyboard as mouse actions,
+    // never looked up by usage.
+    if (usage.kind == kUsageMouse) continue;
+    EXPECT_EQ(KeyCodeOfUsage(usage.kind, usage.value), KeyCodeOf(first->second))
+        << std::hex << index;
+  }
+}
+
+// Virtual keys that several records carry, and the record each one stands for.
+const std::map<uint32_t, KeyIndex> kSharedVirtualKeys = {
+    {0x0D, 0x1C},  // Return: Enter, not Num Enter
+    {0xA1, 0x36},  // Right Shift: 0x36, not its E0 copy
+    {0x2C, 0xB7},  // Snapshot: Print Screen, not Sys Req
+    {0x13, 0x45},  // Pause and Break
+};
+
+// Codes a keyboard message never gives: the key they share a usage with.
+const std::map<KeyCode, KeyCode> kFoldedCodes = {{0x146, 0x045}, {0x136, 0x036}, {0x054, 0x137}};
+
+TEST(KeyTable, EveryTypableKeyRoundTripsThroughItsVirtualKey) {
+  std::map<uint32_t, std::vector<KeyIndex>> byVk;
+  for (const KeyIndex index : IndexesWithRecords()) {
+    if (KeyRecordAt(index).vk != 0) byVk[KeyRecordAt(index).vk].push_back(index);
+  }
+  for (const auto& [vk, indexes] : byVk) {
+    const bool pointerOrFunction =
+        vk == 0x01 || vk == 0x02 || vk == 0x04 || (vk >= 0x88 && vk <= 0x8C) ||
+        (vk >= 0x97 && vk <= 0x9F);
+    const auto shared = kSharedVirtualKeys.find(vk);
+    KeyIndex expected = indexes.front();
+    if (pointerOrFunction) {
+      expected = 0;
+    } else if (shared != kSharedVirtualKeys.end()) {
+      expected = shared->second;
+    } else {
+      EXPECT_EQ(indexes.size(), 1u) << "VK " << std::hex << vk << " on several keys";
+    }
+    EXPECT_EQ(KeyIndexOfVk(vk), expected) << "VK " << std::hex << vk;
+    const KeyCode code = expected == 0 ? 0 : KeyCodeOf(expected);
+    const auto folded = kFoldedCodes.find(code);
+    EXPECT_EQ(KeyCodeFromMessage(vk, 0), folded != kFoldedCodes.end() ? folded->second : code)
+        << "VK " << std::hex << vk;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "support/recording_channel.h"
 
 namespace mvk {
@@ -121,6 +123,18 @@ TEST_F(LightingTest, DefaultRecordIs35BytesAtTheProfilesOffset) {
   expected.resize(35, 0);
   EXPECT_EQ(OffsetOf(wire.channel.requests[1]), 84);
   EXPECT_EQ(DataOf(wire.channel.requests[1]), expected);
+}
+
+// What the panel shows after a restore is what the keyboard reads back.
+TEST_F(LightingTest, DefaultRecordOverAnotherReadsBackAsTheKeyboardKeepsIt) {
+  LightingRecord before{};
+  std::iota(before.begin(), before.end(), uint8_t{100});
+  const LightingRecord after = DefaultLightingOver(before);
+  ASSERT_EQ(WriteDefaultLighting(wire.link, 0), kResultOk);
+  const Bytes written = DataOf(wire.channel.requests[1]);
+  EXPECT_EQ(Bytes(after.begin(), after.begin() + written.size()), written);
+  EXPECT_EQ(Bytes(after.begin() + written.size(), after.end()),
+            Bytes(before.begin() + written.size(), before.end()));
 }
 
 TEST(LedIndexOfKey, FollowsTheGrid) {

@@ -31,5 +31,18 @@ TEST(InstanceLock, FileThatCannotBeOpenedHoldsNothing) {
   }
 }
 
+TEST(WaitForInstanceLockFree, WaitsOnlyWhileAnotherHoldsTheLock) {
+  QTemporaryDir dir;
+  const std::filesystem::path file = dir.filePath("RX73P28C").toStdString();
+  InstanceLock holder(file);
+  ASSERT_EQ(holder.state(), InstanceLock::State::Held);
+  EXPECT_FALSE(WaitForInstanceLockFree(file, std::chrono::milliseconds(60)));
+  holder.Release();
+  EXPECT_TRUE(WaitForInstanceLockFree(file, std::chrono::milliseconds(0)));
+  EXPECT_EQ(InstanceLock(file).state(), InstanceLock::State::Held) << "the wait keeps nothing";
+  EXPECT_FALSE(WaitForInstanceLockFree(dir.filePath("missing/RX73P28C").toStdString(),
+                                       std::chrono::milliseconds(0)));
+}
+
 }  // namespace
 }  // namespace mvk

@@ -91,5 +91,20 @@ TEST(FindProgramInstance, FindsARealChildButNeverTheCaller) {
   EXPECT_FALSE(ProcessExists(0));
 }
 
+// `cat` runs until its input is closed.
+TEST(WaitForProcessEnd, ReturnsWhenTheProcessEndsOrAfterTheBound) {
+  QProcess child;
+  child.start("/bin/cat", {});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  const auto pid = static_cast<uint32_t>(child.processId());
+
+  EXPECT_FALSE(WaitForProcessEnd(pid, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(WaitForProcessEnd(pid, std::chrono::milliseconds(50)));
+  child.closeWriteChannel();
+  EXPECT_TRUE(WaitForProcessEnd(pid, std::chrono::seconds(10)));
+  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_TRUE(WaitForProcessEnd(pid, std::chrono::milliseconds(0)));
+}
+
 }  // namespace
 }  // namespace mvk

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/registry.h"
 
@@ -99,35 +100,91 @@ TEST_F(RegistryStoreTest, WritesReplaceTheFileWholeAndLeaveNoTemporaryFiles) {
   EXPECT_EQ(store.GetNumber("", "Counter"), 4u);
 }
 
-TEST_F(RegistryStoreTest, CorruptFileReadsAsEmptyAndIsKeptAsideWhenReplaced) {
+TEST_F(RegistryStoreTest, FileThatIsNotOursReadsAsEmptyAndEveryDamagedCopyIsKept) {
   const struct {
     const char* name;
     std::string bytes;
   } rows[] = {
       {"not ours", "[Section]\nkey=value\n"},
       {"binary", std::string("\x00\xFF\x10garbage", 10)},
-      {"header only misspelt", "morvakin-settings 2\n"},
-      {"missing field", "morvakin-settings 1\n\tLANGUAGE\tnumber\n"},
-      {"extra field", "morvakin-settings 1\n\tLANGUAGE\tnumber\t1\t2\n"},
-      {"unknown type", "morvakin-settings 1\n\tLANGUAGE\tbinary\t1\n"},
-      {"number too large", "morvakin-settings 1\n\tLANGUAGE\tnumber\t4294967296\n"},
-      {"number not decimal", "morvakin-settings 1\n\tLANGUAGE\tnumber\t0x10\n"},
-      {"empty number", "morvakin-settings 1\n\tLANGUAGE\tnumber\t\n"},
-      {"bad escape", "morvakin-settings 1\n\tLANGUAGE\ttext\tab\\q\n"},
-      {"escape cut off", "morvakin-settings 1\n\tLANGUAGE\ttext\tab\\\n"},
-      {"invalid utf-8", "morvakin-settings 1\n\tLANGUAGE\ttext\t\xC3\x28\n"},
+      {"header of another format version", "morvakin-settings 2\n\tLANGUAGE\tnumber\t1\n"},
   };
+  int copies = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     WriteRaw(row.bytes);
     RegistryStore store(File());
     EXPECT_EQ(store.GetNumber("", "LANGUAGE"), std::nullopt);
-    EXPECT_EQ(store.GetText("", "LANGUAGE"), std::nullopt);
 
     ASSERT_TRUE(store.SetNumber("", "Flip", 1));
     EXPECT_EQ(store.GetNumber("", "Flip"), 1u);
-    EXPECT_EQ(ReadRaw(std::filesystem::path(File()) += ".bad"), row.bytes);
+    ++copies;
+    EXPECT_EQ(ReadRaw(std::filesystem::path(File()) += ".bad." + std::to_string(copies)),
+              row.bytes);
   }
+  // The earlier copies are still there, each with what it held.
+  EXPECT_EQ(ReadRaw(std::filesystem::path(File()) += ".bad.1"), rows[0].bytes);
+}
+
+// Values a start-up must never lose around a line it cannot read.
+constexpr std::string_view kGoodLines =
+    "PROFILES\tP1\ttext\tGaming\n"
+    "\tRecordDelays\tnumber\t1\n"
+    "\tFlip\tnumber\t2\n";
+
+TEST_F(RegistryStoreTest, LinesThatCannotBeReadAreKeptAndCostNoOtherValue) {
+  const struct {
+    const char* name;
+    std::string line;
+  } rows[] = {
+      {"missing field", "\tOdd\tnumber"},
+      {"extra field", "\tOdd\tnumber\t1\t2"},
+      {"type of a newer version", "\tOdd\tbinary\t01ff"},
+      {"number too large", "\tOdd\tnumber\t4294967296"},
+      {"number not decimal", "\tOdd\tnumber\t0x10"},
+      {"empty number", "\tOdd\tnumber\t"},
+      {"bad escape", "\tOdd\ttext\tab\\q"},
+      {"escape cut off", "\tOdd\ttext\tab\\"},
+      {"invalid utf-8", "\tOdd\ttext\t\xC3\x28"},
+      {"no fields at all", "just words"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteRaw("morvakin-settings 1\n" + row.line + "\n" + std::string(kGoodLines));
+    RegistryStore store(File());
+    EXPECT_EQ(store.GetNumber("", "Flip"), 2u);
+    EXPECT_EQ(store.GetNumber("", "Odd"), std::nullopt);
+    EXPECT_EQ(store.GetText("", "Odd"), std::nullopt);
+
+    // The language value is written at every start-up.
+    ASSERT_TRUE(store.SetNumber("", "LANGUAGE", 0x0409));
+    EXPECT_EQ(store.GetText("PROFILES", "P1"), u"Gaming");
+    EXPECT_EQ(store.GetNumber("", "RecordDelays"), 1u);
+    EXPECT_EQ(store.GetNumber("", "Flip"), 2u);
+    const std::string written = ReadRaw(File());
+    EXPECT_NE(written.find(row.line + "\n"), std::string::npos) << written;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(File()) += ".bad.1"));
+  }
+}
+
+TEST_F(RegistryStoreTest, WritingAValueOfAnUnknownTypeReplacesItsLine) {
+  WriteRaw("morvakin-settings 1\n\tFlip\tbinary\t01\n\tOther\tnumber\t3\n");
+  RegistryStore store(File());
+  ASSERT_TRUE(store.SetNumber("", "FLIP", 5));
+  EXPECT_EQ(ReadRaw(File()), "morvakin-settings 1\n\tFlip\tnumber\t5\n\tOther\tnumber\t3\n");
+  ASSERT_TRUE(store.DeleteValue("", "Other"));
+  EXPECT_EQ(store.GetNumber("", "Flip"), 5u);
+}
+
+TEST_F(RegistryStoreTest, FileWithCrLfLineEndsReadsWhole) {
+  WriteRaw("morvakin-settings 1\r\n\tFlip\tnumber\t2\r\nPROFILES\tP1\ttext\tA\r\n");
+  RegistryStore store(File());
+  EXPECT_EQ(store.GetNumber("", "Flip"), 2u);
+  EXPECT_EQ(store.GetText("PROFILES", "P1"), u"A");
+  ASSERT_TRUE(store.SetNumber("", "LANGUAGE", 0x0409));
+  EXPECT_EQ(store.GetNumber("", "Flip"), 2u);
+  EXPECT_EQ(store.GetText("PROFILES", "P1"), u"A");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(File()) += ".bad.1"));
 }
 
 TEST_F(RegistryStoreTest, ValidFileWithHandEditsStillReads) {

@@ -3,6 +3,16 @@
 #include <filesystem>
 
 #include "program_processes.h"
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/instance_lock.h"
+#include "support/qt_application.h"
+#include "support/temp_user_folders.h"
 
 namespace mvk {
 namespace {
@@ -35,6 +45,25 @@ TEST_F(SingleInstanceTest, KillEndsTheRunningCopyThenItself) {
     ExpectCleanExit(first);
     EXPECT_FALSE(Output(killer).contains(kListening)) << argument;
   }
+}
+
+// "morvakin /Kill; morvakin" always leaves one copy running: the new start
+// must not hand over to a copy that is still shutting down.
+TEST_F(SingleInstanceTest, KillReturnsOnlyOnceTheRunningCopyHasEnded) {
+  QProcess& first = StartRunningCopy();
+  QProcess& killer = Start({"/Kill"});
+  ExpectCleanExit(killer);
+  // No time to wait: the copy has given up its lock when the killer has ended.
+  {
+    const InstanceLock lock(folders_.RuntimeFolder() / "RX73P28C");
+    EXPECT_EQ(lock.state(), InstanceLock::State::Held);
+  }
+  ExpectCleanExit(first);
+
+  QProcess& next = StartRunningCopy();
+  EXPECT_EQ(next.state(), QProcess::Running);
+  ExpectCleanExit(Start({"/Kill"}));
+  ExpectCleanExit(next);
 }
 
 TEST_F(SingleInstanceTest, KillWithoutARunningCopyEndsWithoutStarting) {

@@ -172,6 +172,19 @@ TEST(LanguageFile, NamesEveryLightingEffectAndPanelLabel) {
   }
 }
 
+// What each of the eleven keyboard functions does is the keyboard's to
+// decide; the program cannot know it, so the texts name them by number only.
+TEST(LanguageFile, NamesTheKeyboardFunctionsByNumberOnly) {
+  const auto doc = LoadIni("Lang0409.ini");
+  const auto* texts = doc.Section("TEXT");
+  ASSERT_NE(texts, nullptr);
+  for (int number = 1; number <= 11; ++number) {
+    const auto* entry = texts->Find("FUNC_KEY_DESC" + std::to_string(number));
+    ASSERT_NE(entry, nullptr) << number;
+    EXPECT_EQ(entry->Value(), "Keyboard function " + std::to_string(number));
+  }
+}
+
 // -------------------------------------------------------------------- skins
 
 struct Rect {

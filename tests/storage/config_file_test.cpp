@@ -13,6 +13,7 @@
 
 #include "model/little_endian.h"
 #include "storage/file_bytes.h"
+#include "support/open_mode_watch.h"
 #include "support/scripted_file_prompts.h"
 
 namespace mvk {
@@ -261,6 +262,72 @@ INSTANTIATE_TEST_SUITE_P(
         StringAreaCase{"HugeOffset", 0xFFFFFFFF, {'a', 0, 0, 0}, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text of `units` letters and its terminator.
+std::vector<uint8_t> AreaWithText(std::size_t units) {
+  std::vector<uint8_t> area((units + 1) * 2, 0);
+  for (std::size_t i = 0; i < units; ++i) {
+    area[2 * i] = 'a';
+  }
+  return area;
+}
+
+TEST_F(ConfigFileTest, TextLongerThanAnEntryHoldsIsRefused) {
+  ConfigStore store;
+  ASSERT_TRUE(DecodeConfigFile(
+      FileWithStringArea(0, AreaWithText(HostStringTable::kMaxTextUnits - 1)), store));
+  EXPECT_EQ(store.hostStrings.Size(HostStringTable::EntryOf(1, 7)),
+            HostStringTable::kMaxTextUnits * 2);
+
+  store.macros = {MakeMacro(3, u"Kept", 1)};
+  EXPECT_FALSE(DecodeConfigFile(
+      FileWithStringArea(0, AreaWithText(HostStringTable::kMaxTextUnits)), store));
+  EXPECT_EQ(store.macros.size(), 1u);
+}
+
+// The default file with a header that declares `stringBytes` of host strings,
+// made as long as it declares without writing the area (a sparse file).
+void WriteFileDeclaringStringArea(const std::filesystem::path& path, uint32_t stringBytes) {
+  auto bytes = EncodeConfigImage(DefaultConfigImage());
+  le::Put32(bytes, file_header::kStringBytes, stringBytes);
+  le::Put32(bytes, file_header::kTotalSize, kConfigImageSize + stringBytes);
+  FixChecksum(bytes);
+  WriteFileBytes(path, bytes);
+  std::filesystem::resize_file(path, kConfigImageSize + uint64_t{stringBytes});
+}
+
+// A string area larger than all host strings can hold is refused before
+// anything of its size is allocated: validation, load and decode alike.
+TEST_F(ConfigFileTest, StringAreaLargerThanTheHostStringsHoldIsRefused) {
+  const struct {
+    const char* name;
+    uint32_t stringBytes;
+    bool accepted;
+  } rows[] = {
+      {"as large as all entries hold", HostStringTable::kMaxTotalBytes, true},
+      {"one byte more", HostStringTable::kMaxTotalBytes + 1, false},
+      {"almost 4 GB", 0xFFFFFFFFu - kConfigImageSize, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    prompts_.messages.clear();
+    const auto path = File("area.mvk");
+    WriteFileDeclaringStringArea(path, row.stringBytes);
+    EXPECT_EQ(ValidateConfigFile(path, prompts_),
+              row.accepted ? kConfigFileValid : kConfigFileInvalid);
+    EXPECT_EQ(prompts_.messages.empty(), row.accepted);
+
+    ConfigStore store;
+    store.macros = {MakeMacro(3, u"Kept", 1)};
+    EXPECT_EQ(LoadConfigFile(path, store), row.accepted);
+    EXPECT_EQ(store.macros.empty(), row.accepted);
+    std::filesystem::remove(path);
+  }
+  const auto path = File("decoded.mvk");
+  WriteFileDeclaringStringArea(path, HostStringTable::kMaxTotalBytes + 2);
+  ConfigStore store;
+  EXPECT_FALSE(DecodeConfigFile(ReadFileBytes(path), store));
+}
+
 TEST_F(ConfigFileTest, FileShorterThanDeclaredIsRefusedAndStoreKept) {
   config_->working.macros = {MakeMacro(1, u"M", 2)};
   const auto path = File("cut.mvk");
@@ -294,10 +361,16 @@ TEST_F(ConfigFileTest, ReadOnlyFileValidatesAndLoads) {
   config_->working.macros = {MakeMacro(2, u"RO", 1)};
   ASSERT_TRUE(SaveConfigFile(*config_, path));
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  // Root could open the file for writing anyway: the opens themselves are checked.
+  test::OpenModeWatch watch(path);
+  ASSERT_TRUE(watch.IsWatching());
   EXPECT_EQ(ValidateConfigFile(path, prompts_), kConfigFileValid);
   ConfigStore store;
   ASSERT_TRUE(LoadConfigFile(path, store));
   EXPECT_EQ(store.macros.size(), 1u);
+  const auto opens = watch.Take();
+  EXPECT_EQ(opens.withWriteAccess, 0);
+  EXPECT_GE(opens.readOnly, 1);
 }
 
 // Lets writes past `limit` bytes fail with EFBIG instead of a signal.

@@ -14,6 +14,7 @@
 #include "storage/config_file.h"
 #include "storage/file_bytes.h"
 #include "support/emulator_channel.h"
+#include "support/open_mode_watch.h"
 #include "support/packet_tap.h"
 #include "support/scripted_file_prompts.h"
 #include "support/scripted_model_prompts.h"
@@ -91,8 +92,14 @@ TEST_F(ConfigTransferTest, ImportReplacesWorkingConfigurationAndWritesKeyboard) 
   prompts_.chosenFile = ImportableFile();
   std::filesystem::permissions(*prompts_.chosenFile, std::filesystem::perms::owner_read);
   ASSERT_TRUE(CreateDefaultConfig(WorkingFilePath(folder_)));
+  // Root could open the file for writing anyway: the opens themselves are checked.
+  test::OpenModeWatch watch(*prompts_.chosenFile);
+  ASSERT_TRUE(watch.IsWatching());
 
   ASSERT_TRUE(Import());
+  const auto opens = watch.Take();
+  EXPECT_EQ(opens.withWriteAccess, 0);
+  EXPECT_GE(opens.readOnly, 1);
   EXPECT_FALSE(prompts_.dialogs[0].overwritePrompt);
   EXPECT_EQ(config_->working.macros.size(), 2u);
   EXPECT_EQ(config_->working.image.profiles[1][0x1E].value, kKeyB);

@@ -239,6 +239,8 @@ TEST_F(PngButtonTest, TextOffsetsMoveTheTextRectangle) {
   EXPECT_LT(moved.left(), 65);
 }
 
+// Fast clicks are separate clicks: Qt hands the second press of a double
+// click to the press handler, and nothing in the button may swallow it.
 TEST_F(PngButtonTest, DoubleClickCountsAsASecondClick) {
   CPngButton button;
   button.resize(20, 10);

@@ -22,20 +22,9 @@ namespace {
 namespace id = profile_control;
 
 constexpr std::u16string_view kSection = u"BUTTONINFO";
+constexpr std::string_view kNoKeyboardText = "MAIN_NO_DEVICE_PROMPT";
 // The report-rate buttons' pictures show bars; their tooltips name the rate.
 constexpr std::array<const char*, 4> kReportTooltips = {"1000 Hz", "500 Hz", "250 Hz", "125 Hz"};
-
-// The default record as it will read back: bytes 0 to 34 written, the rest
-// kept.
-LightingRecord DefaultRecordOver(LightingRecord record) {
-  std::fill(record.begin(), record.begin() + 35, uint8_t{0});
-  record[lighting_field::kEffect] = 1;
-  record[lighting_field::kBrightness] = 5;
-  record[lighting_field::kSpeed] = 2;
-  record[lighting_field::kColourMode] = 255;
-  for (std::size_t i = 0; i < 3; ++i) record[lighting_field::kEffectColour + i] = 255;
-  return record;
-}
 
 int ValidProfile(int profile) { return profile >= 0 && profile < kProfileCount ? profile : 0; }
 
@@ -154,19 +143,21 @@ void CProfileControls::SetReportRate(int code) {
 }
 
 // Key assignments are edited and applied for the keyboard's active profile.
-int CProfileControls::ApplyProfile() {
-  const int active = GetActiveProfile(context_.link);
-  return active >= 0 ? active : context_.lighting.shownProfile;
-}
-
+// Without it nothing is saved or written, and Apply stays on: writing the
+// shown profile instead would put its old map over the user's edit.
 void CProfileControls::ApplyChanges() {
   busy_->Post(kBusyShowMessage);
   if (ApplyPending()) {
-    std::lock_guard lock(context_.config.ConfigLock);
-    const bool saved = SaveWorkingFile(context_.config, context_.folder);
-    const int written = ApplyKeyMaps(context_.config, context_.link, context_.defaultMatrix(),
-                                     ApplyProfile(), false, context_.modelPrompts);
-    if (saved && written == kResultOk) EnableApply(false);
+    const int active = GetActiveProfile(context_.link);
+    if (active < 0) {
+      context_.modelPrompts.ShowNotice(kNoKeyboardText);
+    } else {
+      std::lock_guard lock(context_.config.ConfigLock);
+      const bool saved = SaveWorkingFile(context_.config, context_.folder);
+      const int written = ApplyKeyMaps(context_.config, context_.link, context_.defaultMatrix(),
+                                       active, false, context_.modelPrompts);
+      if (saved && written == kResultOk) EnableApply(false);
+    }
   }
   busy_->Post(kBusyHideMessage);
 }
@@ -192,11 +183,11 @@ void CProfileControls::ResetLightingToDefaults() {
       ResetUserModes(context_.store, profile, context_.link, lighting, context_.userModes);
     }
     if (WriteDefaultLighting(context_.link, profile) == kResultOk) {
-      lighting.records[profile] = DefaultRecordOver(lighting.records[profile]);
+      lighting.records[profile] = DefaultLightingOver(lighting.records[profile]);
     }
   }
   lighting.shownProfile = ValidProfile(lighting.settings.activeProfile);
-  DecodeLightingRecord(DefaultRecordOver(lighting.records[lighting.shownProfile]),
+  DecodeLightingRecord(DefaultLightingOver(lighting.records[lighting.shownProfile]),
                        lighting.decoded);
   if (userModes) {
     LoadUserMode(context_.store, lighting.shownProfile, lighting, context_.userModes);

@@ -107,7 +107,6 @@ class CProfileControls : public QObject, public ConfigWindow {
   void ShowSelected(std::span<const int> ids, int index);
   void ShowFileMenu();
   void ShowProfileMenu();
-  int ApplyProfile();
   void ResetLightingToDefaults();
 
   ProfileControlsContext context_;

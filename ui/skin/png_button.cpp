@@ -166,9 +166,6 @@ void CPngButton::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
-// Fast clicks are separate clicks, not a double click.
-void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
-
 void CPngButton::resizeEvent(QResizeEvent* event) {
   QAbstractButton::resizeEvent(event);
   if (pictureMode_) ApplyPictureOutline();
