@@ -121,13 +121,10 @@ class CHidDevice final : public PacketChannel {
   std::span<HidDataItem> InputDataItems() { return InputReports().dataItems; }
 
  private:
-  struct OpenConnection;
-
   HidReportSet& InputReports() { return reports_[static_cast<std::size_t>(HidReportKind::Input)]; }
   bool BuildDescription(const HidConnection& connection);
   void ReleaseDescription();
-  std::shared_ptr<OpenConnection> BeginIo(bool write);
-  void EndIo(OpenConnection& open, bool write);
+  std::shared_ptr<HidConnection> CurrentConnection() const;
 
   HidBackend& backend_;
 
@@ -135,7 +132,7 @@ class CHidDevice final : public PacketChannel {
   std::size_t cursor_ = 0;
 
   mutable std::mutex mutex_;  // guards open_ and the fields below it
-  std::shared_ptr<OpenConnection> open_;
+  std::shared_ptr<HidConnection> open_;
   std::string devicePath_;
   HidAttributes attributes_;
   HidCaps caps_;

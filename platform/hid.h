@@ -59,8 +59,8 @@ class HidConnection {
   // Writes one output report (report id in byte 0).
   virtual HidIoStatus Write(std::span<const uint8_t> report, std::size_t& transferred,
                             uint32_t timeoutMs) = 0;
-  // Ends one Read or Write that waits now, or else the next one that waits
-  // (auto-reset, like the Windows stop event). Callable from any thread.
+  // Ends every Read and Write that waits now and fails every later one: a
+  // stopped connection is done with. Callable from any thread.
   virtual void Stop() = 0;
   // Drops input reports that arrived and were not read yet.
   virtual void DiscardInput() = 0;

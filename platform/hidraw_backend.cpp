@@ -245,8 +245,8 @@ class HidrawConnection final : public HidConnection {
     return static_cast<int>(std::max<int64_t>(0, left.count()));
   }
 
-  // Waits until the node is ready for `events`, the stop event is signalled
-  // (which resets it), the node goes away or the deadline passes.
+  // Waits until the node is ready for `events`, the stop event is signalled,
+  // the node goes away or the deadline passes.
   WaitResult Wait(short events, const std::optional<Clock::time_point>& deadline) {
     for (;;) {
       pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_, events, 0}};
@@ -261,11 +261,7 @@ class HidrawConnection final : public HidConnection {
         return WaitResult::TimedOut;
       }
       if (fds[0].revents & POLLIN) {
-        uint64_t count = 0;
-        if (::read(stopFd_, &count, sizeof count) == sizeof count) {
-          return WaitResult::Stopped;
-        }
-        continue;  // another waiter took the signal
+        return WaitResult::Stopped;  // never consumed: it ends every wait
       }
       if (fds[1].revents & events) {
         return WaitResult::Ready;

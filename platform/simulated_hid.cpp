@@ -68,7 +68,7 @@ class SimulatedConnection final : public HidConnection {
     if (!options_.read) {
       return HidIoStatus::Failed;
     }
-    const auto ready = [this] { return !device_->present || stopPending_ || !input_.empty(); };
+    const auto ready = [this] { return !device_->present || stopped_ || !input_.empty(); };
     if (timeoutMs == kHidWaitForever) {
       wake_.wait(lock, ready);
     } else {
@@ -109,7 +109,7 @@ class SimulatedConnection final : public HidConnection {
 
   void Stop() override {
     std::lock_guard lock(hub_->mutex);
-    stopPending_ = true;
+    stopped_ = true;
     wake_.notify_all();
   }
 
@@ -135,13 +135,12 @@ class SimulatedConnection final : public HidConnection {
   void Wake() { wake_.notify_all(); }
 
  private:
-  // Why a wait ends before any data is looked at; consumes a pending stop.
-  std::optional<HidIoStatus> EndedWait() {
+  // Why a wait ends before any data is looked at.
+  std::optional<HidIoStatus> EndedWait() const {
     if (!device_->present) {
       return HidIoStatus::Failed;
     }
-    if (stopPending_) {
-      stopPending_ = false;
+    if (stopped_) {
       return HidIoStatus::Stopped;
     }
     return std::nullopt;
@@ -159,7 +158,7 @@ class SimulatedConnection final : public HidConnection {
   HidOpenOptions options_;
   // Guarded by the hub's lock.
   std::deque<std::vector<uint8_t>> input_;
-  bool stopPending_ = false;
+  bool stopped_ = false;
   std::condition_variable wake_;
 };
 

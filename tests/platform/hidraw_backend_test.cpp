@@ -198,22 +198,23 @@ TEST_F(HidrawBackendTest, WritesWholeReports) {
   EXPECT_EQ(ReadInto(*presenceOnly, got, 0), HidIoStatus::Failed);
 }
 
-TEST_F(HidrawBackendTest, StopEndsOneWaitNowOrTheNextOne) {
+TEST_F(HidrawBackendTest, StopEndsEveryWaitingAndLaterCall) {
   HidrawBackend backend = Backend();
   const auto command = backend.Open(kCommandPath, kReadWrite);
   ASSERT_NE(command, nullptr);
-  std::vector<uint8_t> got;
-  command->Stop();
-  command->Stop();
-  EXPECT_EQ(ReadInto(*command, got, kHidWaitForever), HidIoStatus::Stopped);
-  EXPECT_EQ(ReadInto(*command, got, 0), HidIoStatus::TimedOut);
-
-  auto waiting = std::async(std::launch::async, [&] {
+  const auto waitForever = [&command] {
     std::vector<uint8_t> buffer;
     return ReadInto(*command, buffer, kHidWaitForever);
-  });
+  };
+  auto first = std::async(std::launch::async, waitForever);
+  auto second = std::async(std::launch::async, waitForever);
   command->Stop();
-  EXPECT_EQ(waiting.get(), HidIoStatus::Stopped);
+  EXPECT_EQ(first.get(), HidIoStatus::Stopped);
+  EXPECT_EQ(second.get(), HidIoStatus::Stopped);
+
+  std::vector<uint8_t> got;
+  DeviceSends("/dev/hidraw10", Report(4, 64, 1));
+  EXPECT_EQ(ReadInto(*command, got, kHidWaitForever), HidIoStatus::Stopped);
 }
 
 TEST_F(HidrawBackendTest, DiscardInputDrainsWithoutWaiting) {
