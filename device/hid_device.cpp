@@ -114,8 +114,14 @@ bool CHidDevice::Open(const std::string& path, const HidOpenOptions& options) {
     std::lock_guard lock(mutex_);
     devicePath_ = path;
   }
-  std::shared_ptr<HidConnection> connection = backend_.Open(path, options);
-  if (!connection || !BuildDescription(*connection)) {
+  HidOpenResult opened = backend_.TryOpen(path, options);
+  lastOpenError_ = opened.error;
+  std::shared_ptr<HidConnection> connection = std::move(opened.connection);
+  if (!connection) {
+    return false;
+  }
+  if (!BuildDescription(*connection)) {
+    lastOpenError_ = HidOpenError::Absent;
     return false;
   }
   std::lock_guard lock(mutex_);

@@ -90,6 +90,8 @@ class CHidDevice final : public PacketChannel {
   // Opens (or re-opens) a collection. A read or write waiting on the old one
   // ends at once. Paths have no length limit here.
   bool Open(const std::string& path, const HidOpenOptions& options);
+  // Why the last Open failed (None after one that succeeded).
+  HidOpenError LastOpenError() const { return lastOpenError_; }
   // False when nothing was open.
   bool Close();
   bool IsOpen() const;
@@ -130,6 +132,7 @@ class CHidDevice final : public PacketChannel {
 
   std::vector<std::string> deviceList_;
   std::size_t cursor_ = 0;
+  HidOpenError lastOpenError_ = HidOpenError::None;
 
   mutable std::mutex mutex_;  // guards open_ and the fields below it
   std::shared_ptr<HidConnection> open_;

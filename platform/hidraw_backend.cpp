@@ -340,22 +340,22 @@ std::optional<std::vector<std::string>> HidrawBackend::Enumerate() {
   return paths;
 }
 
-std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path,
-                                                   const HidOpenOptions& options) {
+HidOpenResult HidrawBackend::TryOpen(const std::string& path, const HidOpenOptions& options) {
   const auto parts = SplitHidCollectionPath(path);
   if (!parts) {
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
   const std::string name = fs::path(parts->node).filename().string();
   auto info = NodeNumber(name) ? ReadNodeInfo(sysfsRoot_ / name, deviceFolder_) : std::nullopt;
   if (!info || parts->collectionIndex >= info->collections.size() ||
       HidCollectionPath(info->node, info->attributes, parts->collectionIndex) != path) {
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
   const int accessFlags = AccessFlags(options);
   const int fd = opener_(info->node, accessFlags | O_CLOEXEC);
   if (fd < 0) {
-    return nullptr;
+    const bool denied = errno == EACCES || errno == EPERM;
+    return {nullptr, denied ? HidOpenError::Denied : HidOpenError::Absent};
   }
   // Waits happen in poll(); the descriptor itself never blocks.
   if (accessFlags != O_PATH) {
@@ -364,10 +364,11 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path,
   const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd < 0) {
     ::close(fd);
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
-  return std::make_unique<HidrawConnection>(fd, stopFd, std::move(*info), parts->collectionIndex,
-                                            options);
+  return {std::make_unique<HidrawConnection>(fd, stopFd, std::move(*info),
+                                             parts->collectionIndex, options),
+          HidOpenError::None};
 }
 
 }  // namespace mvk

@@ -18,7 +18,8 @@ namespace mvk {
 
 class HidrawBackend final : public HidBackend {
  public:
-  // Opens a device node with open(2) flags; returns the descriptor, or -1.
+  // Opens a device node with open(2) flags; returns the descriptor, or -1
+  // with errno set.
   using NodeOpener = std::function<int(const std::string& node, int flags)>;
 
   static int OpenDeviceNode(const std::string& node, int flags);
@@ -32,8 +33,7 @@ class HidrawBackend final : public HidBackend {
   std::optional<std::vector<std::string>> Enumerate() override;
   // Without read or write access the node is only checked for presence, as
   // Windows allows. Linux has no share modes, so `exclusive` is not enforced.
-  std::unique_ptr<HidConnection> Open(const std::string& path,
-                                      const HidOpenOptions& options) override;
+  HidOpenResult TryOpen(const std::string& path, const HidOpenOptions& options) override;
 
  private:
   std::filesystem::path sysfsRoot_;

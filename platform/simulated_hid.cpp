@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <set>
 
 #include "platform/hid_descriptor.h"
 #include "platform/hid_path.h"
@@ -34,6 +35,7 @@ struct Hub {
   std::mutex mutex;
   std::vector<std::shared_ptr<PluggedDevice>> devices;
   std::vector<SimulatedConnection*> connections;
+  std::set<const SimulatedHidDevice*> denied;
   bool enumerationFails = false;
 
   std::shared_ptr<PluggedDevice> Find(const SimulatedHidDevice& device) const {
@@ -261,21 +263,35 @@ std::optional<std::vector<std::string>> SimulatedHidBackend::Enumerate() {
   return paths;
 }
 
-std::unique_ptr<HidConnection> SimulatedHidBackend::Open(const std::string& path,
-                                                         const HidOpenOptions& options) {
+void SimulatedHidBackend::SetAccessDenied(const SimulatedHidDevice& device, bool denied) {
+  std::lock_guard lock(state_->mutex);
+  if (denied) {
+    state_->denied.insert(&device);
+  } else {
+    state_->denied.erase(&device);
+  }
+}
+
+HidOpenResult SimulatedHidBackend::TryOpen(const std::string& path,
+                                           const HidOpenOptions& options) {
   const auto parts = SplitHidCollectionPath(path);
   if (!parts) {
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
   std::lock_guard lock(state_->mutex);
   for (const auto& device : state_->devices) {
     if (device->node == parts->node && parts->collectionIndex < device->collections.size() &&
         HidCollectionPath(device->node, device->attributes, parts->collectionIndex) == path) {
-      return std::make_unique<SimulatedConnection>(state_, device, parts->collectionIndex,
-                                                   options);
+      // A presence check needs no rights on the node.
+      if (state_->denied.contains(device->device.get()) && (options.read || options.write)) {
+        return {nullptr, HidOpenError::Denied};
+      }
+      return {std::make_unique<SimulatedConnection>(state_, device, parts->collectionIndex,
+                                                    options),
+              HidOpenError::None};
     }
   }
-  return nullptr;
+  return {nullptr, HidOpenError::Absent};
 }
 
 }  // namespace mvk

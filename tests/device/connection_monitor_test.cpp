@@ -14,6 +14,7 @@
 #include "platform/simulated_hid.h"
 #include "sim/simulated_keyboard.h"
 #include "support/qt_application.h"
+#include "support/recording_hid_backend.h"
 #include "support/recording_window_side.h"
 
 namespace mvk {
@@ -24,11 +25,20 @@ using Events = std::vector<std::string>;
 
 constexpr MonitorCadence kFast{1ms, 2ms, 2ms};
 constexpr const char* kPrompt = "message MAIN_DEFAULT_MATRIX_PROMPT";
+constexpr const char* kNoAccess = "message MAIN_NO_ACCESS_PROMPT";
 
 // The monitor with everything it works on: a simulated keyboard that is
 // plugged in only when a test says so.
 struct MonitorRig {
-  MonitorRig() { keyboard->SetMacroCapacity(32); }
+  explicit MonitorRig(MonitorCadence cadence = kFast)
+      : monitor{recording, device, link, state, window,
+                [this](const KeyMatrix& matrix) {
+                  std::lock_guard lock(matrixLock);
+                  matrices.push_back(matrix);
+                },
+                cadence} {
+    keyboard->SetMacroCapacity(32);
+  }
 
   std::vector<KeyMatrix> Matrices() {
     std::lock_guard lock(matrixLock);
@@ -43,19 +53,15 @@ struct MonitorRig {
   }
 
   SimulatedHidBackend backend;
+  test::RecordingHidBackend recording{backend};
   std::shared_ptr<sim::SimulatedKeyboard> keyboard = std::make_shared<sim::SimulatedKeyboard>();
-  CHidDevice device{backend};
+  CHidDevice device{recording};
   KeyboardLink link{device};
   DeviceStateRecord state;
   test::RecordingWindowSide window;
   std::mutex matrixLock;
   std::vector<KeyMatrix> matrices;
-  ConnectionMonitor monitor{backend, device, link, state, window,
-                            [this](const KeyMatrix& matrix) {
-                              std::lock_guard lock(matrixLock);
-                              matrices.push_back(matrix);
-                            },
-                            kFast};
+  ConnectionMonitor monitor;
 };
 
 TEST(ConnectionMonitorTest, AttachedAtStartThenUnpluggedAndPluggedAgain) {
@@ -123,6 +129,49 @@ TEST(ConnectionMonitorTest, KeyboardAbsentAtTheFirstSearchNeverOpensTheWindow) {
   rig.monitor.Stop();
   EXPECT_EQ(rig.window.Events(), (Events{"profiles", "tray 0 141"}));
   ASSERT_EQ(rig.Matrices().size(), 1u);
+}
+
+TEST(ConnectionMonitorTest, AKeyboardClosedToTheUserIsToldOnceWhileTheSearchGoesOn) {
+  MonitorCadence cadence = kFast;
+  cadence.deniedGrace = 10ms;
+  MonitorRig rig(cadence);
+  rig.backend.SetAccessDenied(*rig.keyboard, true);
+  rig.PlugKeyboard();
+  rig.monitor.Start();
+  ASSERT_TRUE(rig.window.WaitFor(kNoAccess));
+  const std::size_t opened = rig.recording.Opened().size();
+  ASSERT_TRUE(test::WaitUntil([&] { return rig.recording.Opened().size() > opened + 20; }));
+  EXPECT_EQ(rig.window.Events(), (Events{kNoAccess}));
+
+  // Rights arrive: the next search attaches the keyboard.
+  rig.backend.SetAccessDenied(*rig.keyboard, false);
+  ASSERT_TRUE(rig.window.WaitFor("tray 0 141"));
+
+  // Unplugged and plugged in again without rights: told again.
+  rig.backend.SetAccessDenied(*rig.keyboard, true);
+  rig.keyboard->Unplug();
+  ASSERT_TRUE(rig.window.WaitFor("tray 0 128"));
+  rig.PlugKeyboard();
+  ASSERT_TRUE(rig.window.WaitFor(kNoAccess, 2));
+  rig.monitor.Stop();
+  EXPECT_EQ(rig.window.Events(), (Events{kNoAccess, "profiles", "tray 0 141", "detach", "hide",
+                                         "tray 0 128", kNoAccess}));
+}
+
+TEST(ConnectionMonitorTest, RightsThatArriveWithinTheGraceRaiseNoMessage) {
+  MonitorCadence cadence = kFast;
+  cadence.deniedGrace = 24h;
+  MonitorRig rig(cadence);
+  rig.backend.SetAccessDenied(*rig.keyboard, true);
+  rig.PlugKeyboard();
+  rig.monitor.Start();
+  ASSERT_TRUE(rig.WaitForFirstSearch());
+  const std::size_t opened = rig.recording.Opened().size();
+  ASSERT_TRUE(test::WaitUntil([&] { return rig.recording.Opened().size() > opened + 20; }));
+  rig.backend.SetAccessDenied(*rig.keyboard, false);
+  ASSERT_TRUE(rig.window.WaitFor("tray 0 141"));
+  rig.monitor.Stop();
+  EXPECT_EQ(rig.window.Events(), (Events{"profiles", "tray 0 141"}));
 }
 
 TEST(ConnectionMonitorTest, FailedDefaultMatrixReadPromptsAndKeepsTheOldMatrix) {

@@ -64,7 +64,11 @@ class HidrawBackendTest : public testing::Test {
     return HidrawBackend(Root(), "/dev", [this](const std::string& node, int flags) {
       opens_.emplace_back(node, flags);
       int pair[2];
-      if (failOpens_ || ::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) {
+      if (openErrno_ != 0) {
+        errno = openErrno_;
+        return -1;
+      }
+      if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) {
         return -1;
       }
       peers_[node].push_back(pair[1]);
@@ -98,7 +102,7 @@ class HidrawBackendTest : public testing::Test {
   QTemporaryDir dir_;
   std::vector<std::pair<std::string, int>> opens_;
   std::map<std::string, std::vector<int>> peers_;
-  bool failOpens_ = false;
+  int openErrno_ = 0;  // when set, every open of a node fails with it
 };
 
 std::vector<uint8_t> Report(uint8_t id, std::size_t length, uint8_t fill = 0) {
@@ -146,8 +150,29 @@ TEST_F(HidrawBackendTest, OpensWithTheAccessAskedFor) {
                            "/elsewhere/hidraw10&vid_320f&pid_505b&col01"}) {
     EXPECT_EQ(backend.Open(path, kReadWrite), nullptr) << path;
   }
-  failOpens_ = true;
-  EXPECT_EQ(backend.Open(kCommandPath, kReadWrite), nullptr);
+}
+
+TEST_F(HidrawBackendTest, ANodeClosedToTheUserIsDeniedNotAbsent) {
+  HidrawBackend backend = Backend();
+  const struct {
+    int openErrno;
+    HidOpenError error;
+  } rows[] = {
+      {EACCES, HidOpenError::Denied},
+      {EPERM, HidOpenError::Denied},
+      {ENOENT, HidOpenError::Absent},
+      {ENODEV, HidOpenError::Absent},
+  };
+  for (const auto& row : rows) {
+    openErrno_ = row.openErrno;
+    const HidOpenResult opened = backend.TryOpen(kCommandPath, kReadWrite);
+    EXPECT_EQ(opened.connection, nullptr) << row.openErrno;
+    EXPECT_EQ(opened.error, row.error) << row.openErrno;
+  }
+  // A path that names no node is absent whatever the system would say.
+  openErrno_ = EACCES;
+  EXPECT_EQ(backend.TryOpen("/dev/hidraw10&vid_320f&pid_505b&col03", kReadWrite).error,
+            HidOpenError::Absent);
 }
 
 TEST_F(HidrawBackendTest, EachCollectionReadsOnlyItsOwnReports) {
