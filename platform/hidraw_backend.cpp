@@ -15,6 +15,7 @@
 
 #include "platform/hid_descriptor.h"
 #include "platform/hid_path.h"
+#include "platform/report_writer.h"
 
 namespace mvk {
 namespace {
@@ -130,15 +131,12 @@ enum class WaitResult { Ready, Stopped, TimedOut, Failed };
 
 class HidrawConnection final : public HidConnection {
  public:
-  HidrawConnection(int fd, int stopFd, NodeInfo info, std::size_t collection,
-                   const HidOpenOptions& options)
-      : fd_(fd), stopFd_(stopFd), info_(std::move(info)), collection_(collection),
-        options_(options) {}
-
-  ~HidrawConnection() override {
-    ::close(fd_);
-    ::close(stopFd_);
-  }
+  HidrawConnection(std::shared_ptr<SharedFd> node, std::shared_ptr<SharedFd> stop, NodeInfo info,
+                   std::size_t collection, const HidOpenOptions& options,
+                   const ReportWriteFunction& write, std::shared_ptr<RetiredWriters> retired)
+      : node_(node), stop_(stop), fd_(node->Get()), stopFd_(stop->Get()), info_(std::move(info)),
+        collection_(collection), options_(options),
+        writer_(std::move(node), std::move(stop), write, std::move(retired)) {}
 
   HidAttributes Attributes() const override { return info_.attributes; }
   std::vector<uint8_t> ReportDescriptor() const override { return info_.descriptor; }
@@ -173,34 +171,20 @@ class HidrawConnection final : public HidConnection {
     }
   }
 
+  // hidraw takes the report id in byte 0, also the 0 of unnumbered reports.
   HidIoStatus Write(std::span<const uint8_t> report, std::size_t& transferred,
                     uint32_t timeoutMs) override {
     transferred = 0;
     if (!options_.write || report.empty()) {
       return HidIoStatus::Failed;
     }
-    const auto deadline = Deadline(timeoutMs);
-    for (;;) {
-      const WaitResult waited = Wait(POLLOUT, deadline);
-      if (waited != WaitResult::Ready) {
-        return StatusOf(waited);
-      }
-      // hidraw takes the report id in byte 0, also the 0 of unnumbered reports.
-      const ssize_t n = ::write(fd_, report.data(), report.size());
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        continue;
-      }
-      if (n < 0) {
-        return HidIoStatus::Failed;
-      }
-      transferred = static_cast<std::size_t>(n);
-      return transferred == report.size() ? HidIoStatus::Ok : HidIoStatus::Failed;
-    }
+    return writer_.Write(report, transferred, timeoutMs);
   }
 
   void Stop() override {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+    writer_.Stop();
   }
 
   void DiscardInput() override {
@@ -295,11 +279,14 @@ class HidrawConnection final : public HidConnection {
     }
   }
 
+  const std::shared_ptr<SharedFd> node_;
+  const std::shared_ptr<SharedFd> stop_;
   const int fd_;
   const int stopFd_;
   const NodeInfo info_;
   const std::size_t collection_;
   const HidOpenOptions options_;
+  ReportWriter writer_;
 };
 
 }  // namespace
@@ -308,9 +295,17 @@ int HidrawBackend::OpenDeviceNode(const std::string& node, int flags) {
   return ::open(node.c_str(), flags);
 }
 
-HidrawBackend::HidrawBackend(fs::path sysfsRoot, fs::path deviceFolder, NodeOpener opener)
+ssize_t HidrawBackend::WriteDeviceNode(int fd, const uint8_t* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+HidrawBackend::HidrawBackend(fs::path sysfsRoot, fs::path deviceFolder, NodeOpener opener,
+                             ReportWriteFunction writer)
     : sysfsRoot_(std::move(sysfsRoot)), deviceFolder_(std::move(deviceFolder)),
-      opener_(std::move(opener)) {}
+      opener_(std::move(opener)), writer_(std::move(writer)),
+      retired_(std::make_shared<RetiredWriters>()) {}
+
+std::size_t HidrawBackend::HeldWriters() { return retired_->Count(); }
 
 std::optional<std::vector<std::string>> HidrawBackend::Enumerate() {
   std::error_code error;
@@ -361,13 +356,13 @@ HidOpenResult HidrawBackend::TryOpen(const std::string& path, const HidOpenOptio
   if (accessFlags != O_PATH) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (stopFd < 0) {
-    ::close(fd);
+  auto node = std::make_shared<SharedFd>(fd);
+  auto stop = std::make_shared<SharedFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (stop->Get() < 0) {
     return {nullptr, HidOpenError::Absent};
   }
-  return {std::make_unique<HidrawConnection>(fd, stopFd, std::move(*info),
-                                             parts->collectionIndex, options),
+  return {std::make_unique<HidrawConnection>(std::move(node), std::move(stop), std::move(*info),
+                                             parts->collectionIndex, options, writer_, retired_),
           HidOpenError::None};
 }
 

@@ -10,9 +10,12 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "support/hid_descriptors.h"
+#include "support/qt_application.h"
 
 namespace mvk {
 namespace {
@@ -61,7 +64,9 @@ class HidrawBackendTest : public testing::Test {
   }
 
   HidrawBackend Backend() {
-    return HidrawBackend(Root(), "/dev", [this](const std::string& node, int flags) {
+    return HidrawBackend(
+        Root(), "/dev",
+        [this](const std::string& node, int flags) {
       opens_.emplace_back(node, flags);
       int pair[2];
       if (openErrno_ != 0) {
@@ -73,7 +78,38 @@ class HidrawBackendTest : public testing::Test {
       }
       peers_[node].push_back(pair[1]);
       return pair[0];
-    });
+        },
+        [this](int fd, const uint8_t* data, std::size_t size) { return HeldWrite(fd, data, size); });
+  }
+
+  // The kernel's part in a write: while writes are held, a write blocks as a
+  // USB write that the device does not take, until they are released.
+  ssize_t HeldWrite(int fd, const uint8_t* data, std::size_t size) {
+    std::unique_lock lock(holdLock_);
+    ++writesEntered_;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return !holdWrites_; });
+    lock.unlock();
+    return ::write(fd, data, size);
+  }
+
+  void HoldWrites(bool hold) {
+    std::lock_guard lock(holdLock_);
+    holdWrites_ = hold;
+    holdChanged_.notify_all();
+  }
+
+  bool WaitForWritesEntered(int count) {
+    std::unique_lock lock(holdLock_);
+    return holdChanged_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return writesEntered_ >= count; });
+  }
+
+  std::vector<uint8_t> PeerReceives(const std::string& node) {
+    std::vector<uint8_t> arrived(128);
+    const ssize_t n = ::recv(peers_[node][0], arrived.data(), arrived.size(), 0);
+    arrived.resize(std::max<ssize_t>(n, 0));
+    return arrived;
   }
 
   // The kernel's side: a report arrives at every open of the node.
@@ -103,6 +139,10 @@ class HidrawBackendTest : public testing::Test {
   std::vector<std::pair<std::string, int>> opens_;
   std::map<std::string, std::vector<int>> peers_;
   int openErrno_ = 0;  // when set, every open of a node fails with it
+  std::mutex holdLock_;
+  std::condition_variable holdChanged_;
+  bool holdWrites_ = false;
+  int writesEntered_ = 0;
 };
 
 std::vector<uint8_t> Report(uint8_t id, std::size_t length, uint8_t fill = 0) {
@@ -271,6 +311,45 @@ TEST_F(HidrawBackendTest, ANodeThatLeftFailsInsteadOfTimingOut) {
   EXPECT_EQ(ReadInto(*command, got, 1000), HidIoStatus::Failed);
   std::size_t written = 0;
   EXPECT_EQ(command->Write(Report(4, 64), written, 1000), HidIoStatus::Failed);
+}
+
+TEST_F(HidrawBackendTest, AWriteTheKernelHoldsEndsAtItsTimeOutAndBarsTheNext) {
+  HidrawBackend backend = Backend();
+  const auto command = backend.Open(kCommandPath, kReadWrite);
+  ASSERT_NE(command, nullptr);
+  HoldWrites(true);
+  std::size_t written = 9;
+  EXPECT_EQ(command->Write(Report(4, 64, 1), written, 20), HidIoStatus::TimedOut);
+  EXPECT_EQ(written, 0u);
+  // While the kernel holds that write, the next one fails without waiting.
+  EXPECT_EQ(command->Write(Report(4, 64, 2), written, kHidWaitForever), HidIoStatus::Failed);
+
+  HoldWrites(false);
+  EXPECT_EQ(PeerReceives("/dev/hidraw10"), Report(4, 64, 1));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return command->Write(Report(4, 64, 3), written, 1000) == HidIoStatus::Ok;
+  }));
+  EXPECT_EQ(PeerReceives("/dev/hidraw10"), Report(4, 64, 3));
+}
+
+TEST_F(HidrawBackendTest, StopAndCloseNeverWaitForAWriteTheKernelHolds) {
+  HidrawBackend backend = Backend();
+  auto command = backend.Open(kCommandPath, kReadWrite);
+  ASSERT_NE(command, nullptr);
+  HoldWrites(true);
+  auto waiting = std::async(std::launch::async, [&command] {
+    std::size_t written = 0;
+    return command->Write(Report(4, 64, 1), written, kHidWaitForever);
+  });
+  ASSERT_TRUE(WaitForWritesEntered(1));
+  command->Stop();
+  EXPECT_EQ(waiting.get(), HidIoStatus::Stopped);
+  // Closing leaves the held write to the backend instead of waiting for it.
+  command.reset();
+  EXPECT_EQ(backend.HeldWriters(), 1u);
+
+  HoldWrites(false);
+  EXPECT_TRUE(test::WaitUntil([&backend] { return backend.HeldWriters() == 0; }));
 }
 
 }  // namespace
