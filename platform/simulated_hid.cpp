@@ -12,8 +12,8 @@
 namespace mvk {
 namespace {
 
-// Like the kernel's per-open ring of input reports: when nobody reads, the
-// oldest reports are dropped rather than memory growing without bound.
+// Like the kernel's per-open ring of input reports: when nobody reads, a
+// report that finds the ring full is dropped, and the older ones stay.
 constexpr std::size_t kInputQueueLimit = 64;
 
 constexpr const char* kPathPrefix = "sim:";
@@ -127,7 +127,7 @@ class SimulatedConnection final : public HidConnection {
       return;
     }
     if (input_.size() == kInputQueueLimit) {
-      input_.pop_front();
+      return;
     }
     input_.emplace_back(report.begin(), report.end());
     wake_.notify_all();

@@ -144,6 +144,25 @@ TEST_F(SimulatedHidTest, StopEndsEveryWaitingAndLaterCall) {
   EXPECT_TRUE(keyboard_->Writes().empty());
 }
 
+TEST_F(SimulatedHidTest, AFullInputQueueDropsTheNewReportAsTheKernelDoes) {
+  const auto command = Open(kCommandPath);
+  constexpr int kSent = 70;  // more than one open's queue holds
+  for (int i = 0; i < kSent; ++i) {
+    keyboard_->SendInput(Report(4, 64, static_cast<uint8_t>(i)));
+  }
+  std::vector<uint8_t> got;
+  int kept = 0;
+  while (ReadInto(*command, got, 0) == HidIoStatus::Ok) {
+    EXPECT_EQ(got, Report(4, 64, static_cast<uint8_t>(kept))) << "the oldest stay, in order";
+    ++kept;
+  }
+  EXPECT_EQ(kept, 64);
+  // Room again: the next report is queued.
+  keyboard_->SendInput(Report(4, 64, 0xAA));
+  EXPECT_EQ(ReadInto(*command, got, 0), HidIoStatus::Ok);
+  EXPECT_EQ(got, Report(4, 64, 0xAA));
+}
+
 TEST_F(SimulatedHidTest, DiscardInputDropsPendingReports) {
   const auto command = Open(kCommandPath);
   keyboard_->SendInput(Report(4, 64, 1));
