@@ -258,7 +258,7 @@ class HidrawConnection final : public HidConnection {
   // descriptor has none). 0 bytes when none is pending; nullopt when the
   // device failed or went away.
   std::optional<std::size_t> ReadReport(std::vector<uint8_t>& report) {
-    const bool numbered = !Collection().reportIds.empty();
+    const bool numbered = Collection().numbered;
     uint8_t* into = numbered ? report.data() : report.data() + 1;
     const std::size_t room = numbered ? report.size() : report.size() - 1;
     for (;;) {

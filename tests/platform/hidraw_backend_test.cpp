@@ -160,6 +160,22 @@ TEST_F(HidrawBackendTest, ListsCollectionsOfDescribableNodesInNodeOrder) {
   EXPECT_FALSE(HidrawBackend(Root() / "hidraw2" / "device" / "uevent").Enumerate().has_value());
 }
 
+TEST_F(HidrawBackendTest, ANodeWithItemsTheKernelSkipsIsStillListed) {
+  // The keyboard's collections after items the kernel passes over.
+  std::vector<uint8_t> descriptor = {0x75, 0x08, 0x95, 0x01, 0x81, 0x02,  // outside any collection
+                                     0x0C,                                // reserved item type
+                                     0xD1, 0x05};                         // unknown main item
+  const std::vector<uint8_t> keyboard = test::KeyboardCompositeDescriptor();
+  descriptor.insert(descriptor.end(), keyboard.begin(), keyboard.end());
+  AddNode("hidraw11", "HID_ID=0003:0000320F:0000505B\n", descriptor);
+  HidrawBackend backend = Backend();
+  const auto paths = backend.Enumerate();
+  ASSERT_TRUE(paths.has_value());
+  const std::string command = "/dev/hidraw11&vid_320f&pid_505b&col02";
+  EXPECT_NE(std::find(paths->begin(), paths->end(), command), paths->end());
+  EXPECT_NE(backend.Open(command, kReadWrite), nullptr);
+}
+
 TEST_F(HidrawBackendTest, OpensWithTheAccessAskedFor) {
   HidrawBackend backend = Backend();
   const struct {
