@@ -27,6 +27,12 @@ constexpr MonitorCadence kFast{1ms, 2ms, 2ms};
 constexpr const char* kPrompt = "message MAIN_DEFAULT_MATRIX_PROMPT";
 constexpr const char* kNoAccess = "message MAIN_NO_ACCESS_PROMPT";
 
+MonitorCadence WithDeniedGrace(std::chrono::milliseconds grace) {
+  MonitorCadence cadence = kFast;
+  cadence.deniedGrace = grace;
+  return cadence;
+}
+
 // The monitor with everything it works on: a simulated keyboard that is
 // plugged in only when a test says so.
 struct MonitorRig {
@@ -48,6 +54,17 @@ struct MonitorRig {
     return std::ranges::equal(matrix, keyboard->Memory().defaultMatrix);
   }
   void PlugKeyboard() { backend.Plug(keyboard); }
+  // Plugs in a keyboard whose nodes this user may not open, and starts.
+  void StartOnClosedKeyboard() {
+    backend.SetAccessDenied(*keyboard, true);
+    PlugKeyboard();
+    monitor.Start();
+  }
+  // Waits until `count` more opens have been tried, a number of searches.
+  bool WaitForMoreOpens(std::size_t count) {
+    const std::size_t opened = recording.Opened().size();
+    return test::WaitUntil([&] { return recording.Opened().size() > opened + count; });
+  }
   bool WaitForFirstSearch() {
     return test::WaitUntil([this] { return state.FirstShowDone == 1; });
   }
@@ -132,15 +149,10 @@ TEST(ConnectionMonitorTest, KeyboardAbsentAtTheFirstSearchNeverOpensTheWindow) {
 }
 
 TEST(ConnectionMonitorTest, AKeyboardClosedToTheUserIsToldOnceWhileTheSearchGoesOn) {
-  MonitorCadence cadence = kFast;
-  cadence.deniedGrace = 10ms;
-  MonitorRig rig(cadence);
-  rig.backend.SetAccessDenied(*rig.keyboard, true);
-  rig.PlugKeyboard();
-  rig.monitor.Start();
+  MonitorRig rig(WithDeniedGrace(10ms));
+  rig.StartOnClosedKeyboard();
   ASSERT_TRUE(rig.window.WaitFor(kNoAccess));
-  const std::size_t opened = rig.recording.Opened().size();
-  ASSERT_TRUE(test::WaitUntil([&] { return rig.recording.Opened().size() > opened + 20; }));
+  ASSERT_TRUE(rig.WaitForMoreOpens(20));
   EXPECT_EQ(rig.window.Events(), (Events{kNoAccess}));
 
   // Rights arrive: the next search attaches the keyboard.
@@ -159,15 +171,10 @@ TEST(ConnectionMonitorTest, AKeyboardClosedToTheUserIsToldOnceWhileTheSearchGoes
 }
 
 TEST(ConnectionMonitorTest, RightsThatArriveWithinTheGraceRaiseNoMessage) {
-  MonitorCadence cadence = kFast;
-  cadence.deniedGrace = 24h;
-  MonitorRig rig(cadence);
-  rig.backend.SetAccessDenied(*rig.keyboard, true);
-  rig.PlugKeyboard();
-  rig.monitor.Start();
+  MonitorRig rig(WithDeniedGrace(24h));
+  rig.StartOnClosedKeyboard();
   ASSERT_TRUE(rig.WaitForFirstSearch());
-  const std::size_t opened = rig.recording.Opened().size();
-  ASSERT_TRUE(test::WaitUntil([&] { return rig.recording.Opened().size() > opened + 20; }));
+  ASSERT_TRUE(rig.WaitForMoreOpens(20));
   rig.backend.SetAccessDenied(*rig.keyboard, false);
   ASSERT_TRUE(rig.window.WaitFor("tray 0 141"));
   rig.monitor.Stop();
