@@ -48,7 +48,7 @@ void RetiredWriters::JoinEnded() {
 struct ReportWriter::Shared {
   std::shared_ptr<SharedFd> node;
   std::shared_ptr<SharedFd> stop;
-  ReportWriteFunction write;
+  ReportWriteFunction writeReport;
 
   std::mutex mutex;
   std::condition_variable wake;
@@ -66,7 +66,7 @@ struct ReportWriter::Shared {
   // Waits for room when the node is full, unless stopped meanwhile.
   ssize_t WriteOnce(const std::vector<uint8_t>& report) {
     for (;;) {
-      const ssize_t n = write(node->Get(), report.data(), report.size());
+      const ssize_t n = writeReport(node->Get(), report.data(), report.size());
       if (n >= 0 || (errno != EAGAIN && errno != EINTR)) {
         return n;
       }
@@ -88,7 +88,7 @@ ReportWriter::ReportWriter(std::shared_ptr<SharedFd> node, std::shared_ptr<Share
     : shared_(std::make_shared<Shared>()), retired_(std::move(retired)) {
   shared_->node = std::move(node);
   shared_->stop = std::move(stop);
-  shared_->write = std::move(write);
+  shared_->writeReport = std::move(write);
 }
 
 ReportWriter::~ReportWriter() {
