@@ -10,6 +10,7 @@
 #include "support/scripted_file_prompts.h"
 #include "support/scripted_model_prompts.h"
 #include "ui/main/main_panels.h"
+#include "ui/profiles/profile_manager_dialog.h"
 #include "window_fixture.h"
 
 namespace mvk::test {
@@ -41,6 +42,24 @@ class PanelsFixture : public WindowFixture {
   ScriptedModelPrompts modelPrompts_;
   ScriptedFilePrompts filePrompts_;
   std::unique_ptr<CMainPanels> panels_;
+};
+
+// The panels with every dialog of the window wired in, as the program has
+// them, and shut down at the end as the program does.
+class WiredPanelsFixture : public PanelsFixture {
+ protected:
+  WiredPanelsFixture() {
+    profileManager_.SetAssignmentDialog(&assignment_);
+    window().SetDialogs({&assignment_, &profileManager_, &update_});
+    BuildPanels(profileManager_);
+  }
+  ~WiredPanelsFixture() override {
+    window().Shutdown();
+    window().SetDialogs({});
+    panels_.reset();
+  }
+
+  CMorvakin_DlgProfile profileManager_{services_, window(), prompts_, filePrompts_, &window()};
 };
 
 }  // namespace mvk::test

@@ -29,19 +29,8 @@ MacroRecord LongMacro(uint16_t id, uint16_t events) {
   return test::PressReleaseMacro(id, events, u"Macro that does not fit");
 }
 
-class WindowFaultTest : public PanelsFixture {
+class WindowFaultTest : public WiredPanelsFixture {
  protected:
-  WindowFaultTest() {
-    profileManager_.SetAssignmentDialog(&assignment_);
-    window().SetDialogs({&assignment_, &profileManager_, &update_});
-    BuildPanels(profileManager_);
-  }
-  ~WindowFaultTest() override {
-    window().Shutdown();
-    window().SetDialogs({});
-    panels_.reset();
-  }
-
   // The keyboard comes back after it was pulled out, through the window's
   // detach and attach.
   void Replug() {
@@ -102,8 +91,6 @@ class WindowFaultTest : public PanelsFixture {
   }
 
   int ActiveProfileOnKeyboard() const { return Memory().settings[settings::kActiveProfile]; }
-
-  CMorvakin_DlgProfile profileManager_{services_, window(), prompts_, filePrompts_, &window()};
 };
 
 TEST_F(WindowFaultTest, UnplugDuringApplyKeepsApplyEnabledAndTheWorkingFile) {

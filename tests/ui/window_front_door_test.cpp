@@ -32,20 +32,14 @@ namespace light = lighting_control;
 constexpr int kKeyA = 1058;
 constexpr KeyCode kCodeA = 0x01E;
 
-class WindowFrontDoorTest : public PanelsFixture {
+class WindowFrontDoorTest : public WiredPanelsFixture {
  protected:
   WindowFrontDoorTest() {
-    profileManager_.SetAssignmentDialog(&assignment_);
-    window().SetDialogs({&assignment_, &profileManager_, &update_});
     window().SetDeviceThreads({monitor_.Thread(), {[this](WindowSide&) { listener_.Start(); },
                                                    [this] { listener_.Stop(); }}});
-    BuildPanels(profileManager_);
   }
-  ~WindowFrontDoorTest() override {
-    window().Shutdown();
-    window().SetDialogs({});
-    panels_.reset();
-  }
+  // The listener is this class's own: it stops before it goes.
+  ~WindowFrontDoorTest() override { window().Shutdown(); }
 
   // Attached, shown and active, as after the first attachment.
   void OpenWindow() {
@@ -101,7 +95,6 @@ class WindowFrontDoorTest : public PanelsFixture {
 
   ConsumerListener listener_{services_.Backend(), services_.DeviceState(), window().Side(),
                              ListenerCadence{.searchInterval = std::chrono::milliseconds(10)}};
-  CMorvakin_DlgProfile profileManager_{services_, window(), prompts_, filePrompts_, &window()};
 };
 
 TEST_F(WindowFrontDoorTest, EscapeNeitherEndsNorHidesTheWindowAndKeepsEditsPending) {
