@@ -188,7 +188,10 @@ bool CMorvakinDlg::LoadWindowPictures() {
   std::vector<QImage> loaded;
   for (std::u16string_view name : {files.normal, files.over, files.down, files.disable,
                                    files.arrow, files.markOff, files.markOn}) {
-    QImage picture = LoadSkinImage(folder, name);
+    // The face is decoded already; it is the normal state picture too.
+    QImage picture = (folder / name).lexically_normal() == FaceFile()
+                         ? FacePicture()
+                         : LoadSkinImage(folder, name);
     if (picture.isNull()) {
       ReportMissingSkinPicture(QString::fromStdU16String((folder / name).u16string()));
       return false;
