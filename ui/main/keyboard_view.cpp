@@ -5,7 +5,9 @@
 
 #include <mutex>
 
+#include "ui/main/key_light_layer.h"
 #include "ui/main/lighting_preview.h"
+#include "ui/skin/base_dialog.h"
 #include "ui/skin/png_button.h"
 
 namespace mvk {
@@ -17,13 +19,17 @@ QString ToQString(const std::u16string& text) { return QString::fromStdU16String
 
 }  // namespace
 
-KeyboardView::KeyboardView(QWidget& window, ConfigState& config,
+KeyboardView::KeyboardView(CBaseDialog& window, ConfigState& config,
                            std::function<int()> currentProfile, KeyTextLookup text)
     : QObject(&window),
       config_(config),
       currentProfile_(std::move(currentProfile)),
-      text_(std::move(text)) {
-  ledColours_.fill(QColourOf(preview::kPlainKeyColour));
+      text_(std::move(text)),
+      lightLayer_(new KeyLightLayer(window)) {
+  lightLayer_->hide();
+  for (int led = 0; led < kLedCount; ++led) {
+    lightLayer_->SetColour(led, QColourOf(preview::kPlainKeyColour));
+  }
   for (int k = 0; k < kKeyButtonCount; ++k) {
     keyButtons_[k] = MakeButton(window, kKeyButtons[k].control);
     AddToLed(*keyButtons_[k], LedIndexOfKey(kKeyButtons[k].code));
@@ -32,10 +38,15 @@ KeyboardView::KeyboardView(QWidget& window, ConfigState& config,
     gButtons_[g] = MakeButton(window, kGButtonControls[g]);
     AddToLed(*gButtons_[g], kGKeyLedIndex);
   }
+  // Right above the key buttons; the window's later controls stay above it.
+  lightLayer_->raise();
 }
 
 void KeyboardView::AddToLed(CPngButton& button, int ledIndex) {
-  if (ledIndex >= 0 && ledIndex < kLedCount) buttonsOfLed_[ledIndex].push_back(&button);
+  if (ledIndex < 0 || ledIndex >= kLedCount) return;
+  buttonsOfLed_[ledIndex].push_back(&button);
+  button.LeaveColourFrameToLayer();
+  lightLayer_->AddButton(ledIndex, button);
 }
 
 void KeyboardView::SetFnButton(CPngButton& button) { AddToLed(button, kFnLedIndex); }
@@ -43,16 +54,19 @@ void KeyboardView::SetFnButton(CPngButton& button) { AddToLed(button, kFnLedInde
 void KeyboardView::SetColourLook(bool on) {
   colourLook_ = on;
   for (int led = 0; led < kLedCount; ++led) {
-    for (CPngButton* button : buttonsOfLed_[led]) button->SetColourFrame(ledColours_[led], 100, on);
+    for (CPngButton* button : buttonsOfLed_[led]) {
+      button->SetColourFrame(lightLayer_->ShownColour(led), 100, on);
+    }
   }
+  lightLayer_->setVisible(on);
   if (!on) RefreshKeyButtons();
 }
 
 void KeyboardView::SetKeyColour(int ledIndex, Colour colour) {
   if (ledIndex < 0 || ledIndex >= kLedCount) return;
   const QColor shown = QColourOf(colour);
-  if (shown == ledColours_[ledIndex]) return;
-  ledColours_[ledIndex] = shown;
+  if (shown == lightLayer_->ShownColour(ledIndex)) return;
+  lightLayer_->SetColour(ledIndex, shown);
   for (CPngButton* button : buttonsOfLed_[ledIndex]) {
     button->SetColourFrame(shown, 100, colourLook_);
   }

@@ -24,7 +24,9 @@ class QWidget;
 
 namespace mvk {
 
+class CBaseDialog;
 class CPngButton;
+class KeyLightLayer;
 
 struct KeyViewPictures {
   SkinStateImages normal;       // normal, over, down, normal, disable
@@ -38,7 +40,7 @@ class KeyboardView : public QObject, public LightingKeyboardView {
 
  public:
   // currentProfile gives the profile whose key map the buttons show.
-  KeyboardView(QWidget& window, ConfigState& config, std::function<int()> currentProfile,
+  KeyboardView(CBaseDialog& window, ConfigState& config, std::function<int()> currentProfile,
                KeyTextLookup text);
 
   // Places every button from section "BUTTONINFO" of the skin file.
@@ -91,7 +93,7 @@ class KeyboardView : public QObject, public LightingKeyboardView {
   bool switchMode_ = false;
   bool colourLook_ = false;
   std::array<std::vector<CPngButton*>, kLedCount> buttonsOfLed_;
-  std::array<QColor, kLedCount> ledColours_;
+  KeyLightLayer* lightLayer_;
 };
 
 }  // namespace mvk
