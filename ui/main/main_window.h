@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,7 +161,12 @@ class CMorvakinDlg : public CBaseDialog, public MainWindowApi, public ConfigWind
   // Initialisation steps.
   void StartDeviceThreads();
   void StopDeviceThreads();
-  bool LoadWindowPictures();
+  // The state pictures other than the face, decoded on worker threads while
+  // this one loads the face and outline; a future joins its thread however
+  // the initialisation ends.
+  using PictureDecoding = std::vector<std::future<QImage>>;
+  PictureDecoding StartDecodingWindowPictures() const;
+  bool LoadWindowPictures(PictureDecoding decoding);
   void PlaceControls();
   void PlaceArrows();
   void AddTrayIcon();

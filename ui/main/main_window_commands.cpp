@@ -2,6 +2,8 @@
 // its controls from the skin.
 #include <QDesktopServices>
 
+#include <array>
+#include <future>
 #include <mutex>
 
 #include "app/program_services.h"
@@ -34,6 +36,11 @@ struct WindowPictureFiles {
   std::u16string_view arrow = u"Skins/Arrow.jpg";
   std::u16string_view markOff = u"Skins/main_color0.jpg";
   std::u16string_view markOn = u"Skins/main_color1.jpg";
+  // Every one but the normal picture, which is the face, in the order the
+  // window takes them.
+  std::array<std::u16string_view, 6> Decoded() const {
+    return {over, down, disable, arrow, markOff, markOn};
+  }
 };
 
 }  // namespace
@@ -182,21 +189,33 @@ void CMorvakinDlg::ShowSwitchCaption(bool on) {
   }
 }
 
-bool CMorvakinDlg::LoadWindowPictures() {
+CMorvakinDlg::PictureDecoding CMorvakinDlg::StartDecodingWindowPictures() const {
+  const WindowPictureFiles files;
+  const std::filesystem::path folder = services_.Paths().ResourceFolder;
+  PictureDecoding decoding;
+  for (std::u16string_view name : files.Decoded()) {
+    decoding.push_back(
+        std::async(std::launch::async, [folder, name] { return LoadSkinImage(folder, name); }));
+  }
+  return decoding;
+}
+
+bool CMorvakinDlg::LoadWindowPictures(PictureDecoding decoding) {
   const WindowPictureFiles files;
   const auto& folder = services_.Paths().ResourceFolder;
+  // The face is decoded already; it is the normal state picture too.
   std::vector<QImage> loaded;
-  for (std::u16string_view name : {files.normal, files.over, files.down, files.disable,
-                                   files.arrow, files.markOff, files.markOn}) {
-    // The face is decoded already; it is the normal state picture too.
-    QImage picture = (folder / name).lexically_normal() == FaceFile()
-                         ? FacePicture()
-                         : LoadSkinImage(folder, name);
-    if (picture.isNull()) {
+  loaded.push_back((folder / files.normal).lexically_normal() == FaceFile()
+                       ? FacePicture()
+                       : LoadSkinImage(folder, files.normal));
+  for (std::future<QImage>& picture : decoding) loaded.push_back(picture.get());
+  const auto names = files.Decoded();
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    if (loaded[i].isNull()) {
+      const std::u16string_view name = i == 0 ? files.normal : names[i - 1];
       ReportMissingSkinPicture(QString::fromStdU16String((folder / name).u16string()));
       return false;
     }
-    loaded.push_back(std::move(picture));
   }
   const QSize client = size();
   auto prepared = [&](std::size_t i) { return PrepareStatePicture(loaded[i], client); };
