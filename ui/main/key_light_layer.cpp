@@ -3,6 +3,9 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
+
+#include <algorithm>
 
 #include "ui/skin/base_dialog.h"
 #include "ui/skin/png_button.h"
@@ -26,35 +29,72 @@ void KeyLightLayer::SetColour(int ledIndex, const QColor& colour) {
   QColor& shown = colours_.at(ledIndex);
   if (shown == colour) return;
   shown = colour;
+  changedLeds_.set(static_cast<size_t>(ledIndex));
   for (const CPngButton* button : buttons_[ledIndex]) UpdateFrame(*button);
 }
 
 void KeyLightLayer::UpdateFrame(const CPngButton& button) {
   if (button.isHidden() || isHidden()) return;
-  changed_ |= button.geometry();
+  const QRect area = button.geometry();
+  if (changed_.contains(area)) return;
+  changed_ |= area;
   update(changed_);
 }
 
-void KeyLightLayer::DrawFrame(QPainter& painter, const QRect& area, const QColor& colour) const {
-  constexpr int band = kColourFrameWidth;
-  const int innerHeight = area.height() - 2 * band;
-  painter.fillRect(QRect(area.left(), area.top(), area.width(), band), colour);
-  painter.fillRect(QRect(area.left(), area.bottom() + 1 - band, area.width(), band), colour);
-  painter.fillRect(QRect(area.left(), area.top() + band, band, innerHeight), colour);
-  painter.fillRect(QRect(area.right() + 1 - band, area.top() + band, band, innerHeight), colour);
+// Written into the canvas's rows directly: the painter's general fill
+// costs more than the few pixels of a frame.
+void KeyLightLayer::DrawFrames(int ledIndex) {
+  const QRgb colour = colours_[ledIndex].rgb();
+  uchar* const pixels = canvas_.bits();
+  const qsizetype stride = canvas_.bytesPerLine();
+  for (const CPngButton* button : buttons_[ledIndex]) {
+    if (button->isHidden()) continue;
+    const QRect area = button->geometry();
+    const QRect inner = area.adjusted(kColourFrameWidth, kColourFrameWidth, -kColourFrameWidth,
+                                      -kColourFrameWidth);
+    const QRect visible = area.intersected(canvas_.rect());
+    // Columns [from, to) of a row, kept inside the canvas.
+    auto fill = [&](QRgb* row, int from, int to) {
+      from = std::max(from, visible.left());
+      to = std::min(to, visible.right() + 1);
+      if (from < to) std::fill(row + from, row + to, colour);
+    };
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
+      if (y < inner.top() || y > inner.bottom() || inner.isEmpty()) {
+        fill(row, area.left(), area.right() + 1);
+      } else {
+        fill(row, area.left(), inner.left());
+        fill(row, inner.right() + 1, area.right() + 1);
+      }
+    }
+  }
+}
+
+void KeyLightLayer::BringCanvasUpToDate() {
+  const QPixmap& face = window_.Background();
+  const bool fresh = canvas_.isNull() || canvasFace_ != face.cacheKey();
+  if (fresh) {
+    canvas_ = face.toImage().convertToFormat(QImage::Format_RGB32);
+    canvasFace_ = face.cacheKey();
+  }
+  for (int led = 0; led < kLedCount; ++led) {
+    if (fresh || changedLeds_.test(static_cast<size_t>(led))) DrawFrames(led);
+  }
+  changedLeds_.reset();
 }
 
 void KeyLightLayer::paintEvent(QPaintEvent* event) {
   changed_ = QRect();
+  BringCanvasUpToDate();
   const QRect dirty = event->rect();
-  QPainter painter(this);
-  painter.drawPixmap(dirty, window_.Background(), dirty);
-  for (int led = 0; led < kLedCount; ++led) {
-    for (const CPngButton* button : buttons_[led]) {
-      const QRect area = button->geometry();
-      if (!button->isHidden() && area.intersects(dirty)) DrawFrame(painter, area, colours_[led]);
-    }
-  }
+  QPainter(this).drawImage(dirty.topLeft(), canvas_, dirty);
+}
+
+// Buttons are placed and hidden while the layer is away: it starts afresh.
+void KeyLightLayer::showEvent(QShowEvent* event) {
+  canvas_ = QImage();
+  QWidget::showEvent(event);
 }
 
 bool KeyLightLayer::eventFilter(QObject* watched, QEvent* event) {

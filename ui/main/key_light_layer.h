@@ -1,16 +1,18 @@
 // The light view's colours over the key buttons. One opaque widget above
-// them draws the window's face and the coloured frame of every key in a
-// single pass, and repaints only where colours changed, instead of each
-// button (and the face behind it) repainting on every step of an
-// animation. In the colour look the buttons show nothing but their frame,
+// them keeps a picture of the window's face with the coloured frame of
+// every key, draws only the frames whose colour changed into it and shows
+// the changed part in one copy, instead of each button (and the face
+// behind it) repainting on every step of an animation. In the colour look the buttons show nothing but their frame,
 // so nothing of theirs is hidden. It takes no input: clicks, hover,
 // tooltips and focus stay with the buttons beneath.
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 #include "model/lighting.h"
@@ -37,13 +39,20 @@ class KeyLightLayer : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void UpdateFrame(const CPngButton& button);
-  void DrawFrame(QPainter& painter, const QRect& area, const QColor& colour) const;
+  // The face again with every frame, when the face or the buttons may
+  // have changed; otherwise only the frames of the changed LEDs.
+  void BringCanvasUpToDate();
+  void DrawFrames(int ledIndex);
 
   CBaseDialog& window_;
+  QImage canvas_;
+  qint64 canvasFace_ = 0;
+  std::bitset<kLedCount> changedLeds_;
   // What changed since the last paint, as one rectangle: a region of a
   // hundred frames costs more to build and clip to than it saves.
   QRect changed_;
