@@ -59,10 +59,17 @@ void KeyLightLayer::DrawFrames(int ledIndex) {
       to = std::min(to, visible.right() + 1);
       if (from < to) std::fill(row + from, row + to, colour);
     };
+    const bool columnsInside = area.left() >= 0 && area.right() < canvas_.width();
     for (int y = visible.top(); y <= visible.bottom(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
       if (y < inner.top() || y > inner.bottom() || inner.isEmpty()) {
         fill(row, area.left(), area.right() + 1);
+      } else if (columnsInside) {
+        // Most rows of a frame are its two side bands, a few pixels each.
+        for (int i = 0; i < kColourFrameWidth; ++i) {
+          row[area.left() + i] = colour;
+          row[area.right() - i] = colour;
+        }
       } else {
         fill(row, area.left(), inner.left());
         fill(row, inner.right() + 1, area.right() + 1);
