@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
 
 #include "ui/main/key_light_layer.h"
@@ -98,6 +99,16 @@ void KeyboardView::Place(const std::filesystem::path& skinFile, const KeyViewPic
   }
   // The dialog template creates K56 hidden; only its refreshes reach it.
   ButtonOfControl(kHiddenKeyButtonControl)->hide();
+}
+
+void KeyboardView::SetPictures(const KeyViewPictures& pictures) {
+  pictures_ = pictures;
+  auto hand = [&pictures](CPngButton* button) {
+    button->SetOriginAndPictures(button->Origin(), pictures.normal, true);
+  };
+  std::for_each(keyButtons_.begin(), keyButtons_.end(), hand);
+  std::for_each(gButtons_.begin(), gButtons_.end(), hand);
+  RedrawSwitchMarks();
 }
 
 CPngButton* KeyboardView::ButtonOfControl(int control) {

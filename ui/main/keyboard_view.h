@@ -45,6 +45,8 @@ class KeyboardView : public QObject, public LightingKeyboardView {
 
   // Places every button from section "BUTTONINFO" of the skin file.
   void Place(const std::filesystem::path& skinFile, const KeyViewPictures& pictures);
+  // Hands new state pictures to the placed buttons.
+  void SetPictures(const KeyViewPictures& pictures);
 
   void RefreshKeyButtons();
   void RebuildKeyPrompts();
