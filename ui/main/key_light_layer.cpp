@@ -38,7 +38,11 @@ void KeyLightLayer::UpdateFrame(const CPngButton& button) {
   const QRect area = button.geometry();
   if (changed_.contains(area)) return;
   changed_ |= area;
-  update(changed_);
+  if (!holdUpdates_) update(changed_);
+}
+
+void KeyLightLayer::RepaintChanged() {
+  if (!changed_.isEmpty() && isVisible()) repaint(changed_);
 }
 
 // Written into the canvas's rows directly: the painter's general fill

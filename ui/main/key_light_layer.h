@@ -36,6 +36,9 @@ class KeyLightLayer : public QWidget {
   // Repaints the frames of the LED when its colour changed.
   void SetColour(int ledIndex, const QColor& colour);
   const QColor& ShownColour(int ledIndex) const { return colours_.at(ledIndex); }
+  // While held, changes are only gathered; RepaintChanged draws them now.
+  void HoldUpdates(bool hold) { holdUpdates_ = hold; }
+  void RepaintChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,6 +59,7 @@ class KeyLightLayer : public QWidget {
   // What changed since the last paint, as one rectangle: a region of a
   // hundred frames costs more to build and clip to than it saves.
   QRect changed_;
+  bool holdUpdates_ = false;
   std::array<std::vector<CPngButton*>, kLedCount> buttons_;
   std::array<QColor, kLedCount> colours_;
 };

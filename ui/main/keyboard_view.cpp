@@ -73,6 +73,15 @@ void KeyboardView::SetKeyColour(int ledIndex, Colour colour) {
   }
 }
 
+// Drawn at once rather than through a posted update: an animation step
+// then wakes the event loop once, for its timer.
+void KeyboardView::SetKeyColours(const std::array<std::optional<Colour>, kLedCount>& colours) {
+  lightLayer_->HoldUpdates(true);
+  LightingKeyboardView::SetKeyColours(colours);
+  lightLayer_->HoldUpdates(false);
+  lightLayer_->RepaintChanged();
+}
+
 std::vector<KeyIndex> KeyboardView::ButtonKeys() const {
   std::vector<KeyIndex> keys;
   keys.reserve(kKeyButtons.size());

@@ -68,6 +68,7 @@ class KeyboardView : public QObject, public LightingKeyboardView {
   // LightingKeyboardView.
   void SetColourLook(bool on) override;
   void SetKeyColour(int ledIndex, Colour colour) override;
+  void SetKeyColours(const std::array<std::optional<Colour>, kLedCount>& colours) override;
   std::vector<KeyIndex> ButtonKeys() const override;
   void ClearSwitchMode() override { SetSwitchMode(false); }
   bool ColourLook() const { return colourLook_; }
