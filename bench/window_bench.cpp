@@ -18,6 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kLimit{30};
 constexpr std::chrono::seconds kCpuSample{5};
+// What a window does once when it opens (its first paint, the pictures it
+// decodes after that) is start-up work, not the steady figure.
+constexpr std::chrono::seconds kSettleAfterOpening{1};
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -27,6 +30,12 @@ double ProcessCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void RunEventLoopFor(std::chrono::milliseconds stretch) {
+  QEventLoop loop;
+  QTimer::singleShot(stretch, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // From constructing the services to the window initialised and hidden; the
@@ -80,7 +89,10 @@ void CpuPerMinuteAttached(benchmark::State& state) {
       failure = "the keyboard was not read in";
       return 1;
     }
-    if (shown) program.Window().OpenWindow();
+    if (shown) {
+      program.Window().OpenWindow();
+      RunEventLoopFor(kSettleAfterOpening);
+    }
     CLightingPanel& lighting = program.Panels().Lighting();
     if (lightView) {
       lighting.ToggleLightView();
@@ -94,9 +106,7 @@ void CpuPerMinuteAttached(benchmark::State& state) {
     for (auto _ : state) {
       const double cpuStart = ProcessCpuSeconds();
       const auto start = Clock::now();
-      QEventLoop loop;
-      QTimer::singleShot(kCpuSample, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-      loop.exec();
+      RunEventLoopFor(kCpuSample);
       const double wall = SecondsSince(start);
       wallSeconds += wall;
       cpuSeconds += ProcessCpuSeconds() - cpuStart;

@@ -5,10 +5,17 @@
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QHash>
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace mvk {
 namespace {
@@ -122,6 +129,129 @@ std::optional<qsizetype> FindEntry(const QStringList& lines, SectionRange range,
   return std::nullopt;
 }
 
+// The first section of each name with its entries, as the readers see
+// them: names folded for the case-insensitive match, the first of
+// duplicate keys kept, keys in file order.
+struct IniSection {
+  std::vector<QString> keys;
+  QHash<QString, QString> values;
+};
+// A map, not a hash: the index keeps a pointer to the section being filled.
+using IniIndex = std::map<QString, IniSection>;
+
+IniIndex IndexOf(const QStringList& lines) {
+  IniIndex index;
+  IniSection* current = nullptr;
+  for (const QString& raw : lines) {
+    const IniLine line = ParseLine(raw);
+    if (line.kind == IniLine::kSection) {
+      const QString name = line.name.toCaseFolded();
+      const auto [section, added] = index.try_emplace(name);
+      current = added ? &section->second : nullptr;
+    } else if (line.kind == IniLine::kEntry && current) {
+      current->keys.push_back(line.name);
+      const QString key = line.name.toCaseFolded();
+      if (!current->values.contains(key)) current->values.insert(key, line.value);
+    }
+  }
+  return index;
+}
+
+// What tells one state of a file from another. The inode changes with
+// every replacing write (ours rename a new file over the old one); size
+// and the two times catch writers that change the file in place.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+// The file system stamps files from the coarse clock. A file whose times
+// are not older than the moment its reading began may change again within
+// the same clock tick without its stamp showing it, so it is not kept.
+timespec CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+// Parsed files, used again only while their stamp is unchanged: the
+// language and skin files are read one key at a time, hundreds of keys
+// per start.
+class IniCache {
+ public:
+  std::shared_ptr<const IniIndex> Find(const std::filesystem::path& file,
+                                       const FileStamp& stamp) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(file);
+    if (found == entries_.end() || !(found->second.stamp == stamp)) return nullptr;
+    return found->second.index;
+  }
+  void Keep(const std::filesystem::path& file, const FileStamp& stamp,
+            std::shared_ptr<const IniIndex> index) {
+    const std::lock_guard lock(mutex_);
+    // A handful of files are ours; anything beyond that starts afresh.
+    if (entries_.size() >= kMaxFiles && !entries_.contains(file)) entries_.clear();
+    entries_[file] = Entry{stamp, std::move(index)};
+  }
+  void Forget(const std::filesystem::path& file) {
+    const std::lock_guard lock(mutex_);
+    entries_.erase(file);
+  }
+
+ private:
+  static constexpr size_t kMaxFiles = 32;
+  struct Entry {
+    FileStamp stamp;
+    std::shared_ptr<const IniIndex> index;
+  };
+  std::mutex mutex_;
+  std::map<std::filesystem::path, Entry> entries_;
+};
+
+IniCache& Cache() {
+  static IniCache cache;
+  return cache;
+}
+
+std::shared_ptr<const IniIndex> IndexOfFile(const std::filesystem::path& file) {
+  const timespec readStart = CoarseNow();
+  const auto stamp = StampOf(file);
+  if (!stamp) return nullptr;
+  if (auto cached = Cache().Find(file, *stamp)) return cached;
+  const auto ini = LoadIni(file);
+  if (!ini) return nullptr;
+  auto index = std::make_shared<const IniIndex>(IndexOf(ini->lines));
+  // Kept only when what was read is what the stamp describes.
+  const auto after = StampOf(file);
+  if (after && *after == *stamp && Before(stamp->modified, readStart) &&
+      Before(stamp->changed, readStart)) {
+    Cache().Keep(file, *stamp, index);
+  }
+  return index;
+}
+
 std::u16string CutTo(std::u16string text, size_t capacity) {
   if (capacity == 0) return {};
   if (text.size() > capacity - 1) {
@@ -191,12 +321,12 @@ bool SaveIni(const std::filesystem::path& file, const IniText& ini) {
 std::u16string ReadIniString(const std::filesystem::path& file, std::u16string_view section,
                              std::u16string_view key, std::u16string_view fallback,
                              size_t capacity) {
-  const auto ini = LoadIni(file);
-  if (ini) {
-    if (const auto range = FindSection(ini->lines, section)) {
-      if (const auto entry = FindEntry(ini->lines, *range, key)) {
-        return CutTo(ParseLine(ini->lines[*entry]).value.toStdU16String(), capacity);
-      }
+  if (const auto index = IndexOfFile(file)) {
+    const auto found = index->find(ToQString(section).toCaseFolded());
+    if (found != index->end()) {
+      const auto& values = found->second.values;
+      const auto value = values.constFind(ToQString(key).toCaseFolded());
+      if (value != values.constEnd()) return CutTo(value->toStdU16String(), capacity);
     }
   }
   return CutTo(std::u16string(fallback), capacity);
@@ -214,20 +344,19 @@ bool WriteIniString(const std::filesystem::path& file, std::u16string_view secti
     ini.emplace();
   }
   SetEntry(ini->lines, section, key, value);
-  return SaveIni(file, *ini);
+  const bool saved = SaveIni(file, *ini);
+  Cache().Forget(file);
+  return saved;
 }
 
 std::vector<std::u16string> ReadIniKeys(const std::filesystem::path& file,
                                         std::u16string_view section) {
   std::vector<std::u16string> keys;
-  const auto ini = LoadIni(file);
-  if (!ini) return keys;
-  const auto range = FindSection(ini->lines, section);
-  if (!range) return keys;
-  for (qsizetype i = range->header + 1; i < range->end; ++i) {
-    const IniLine line = ParseLine(ini->lines[i]);
-    if (line.kind == IniLine::kEntry) keys.push_back(line.name.toStdU16String());
-  }
+  const auto index = IndexOfFile(file);
+  if (!index) return keys;
+  const auto found = index->find(ToQString(section).toCaseFolded());
+  if (found == index->end()) return keys;
+  for (const QString& key : found->second.keys) keys.push_back(key.toStdU16String());
   return keys;
 }
 

@@ -3,7 +3,10 @@
 // sections or keys counts, a missing file, section or key gives the default
 // while a key with an empty value gives an empty text, values are kept as
 // they stand apart from the surrounding blanks and one pair of enclosing
-// quotes, and every call reads or writes the file afresh (no cache).
+// quotes, and every call sees the file as it is on disk at that moment.
+// A parsed file is kept and used again only while the file's stamp (inode,
+// size, modification and change times) stays the same, so a change by any
+// writer, this program or another, is seen by the next read.
 //
 // Files are read as UTF-8 unless they start with a UTF-16 byte-order mark;
 // a UTF-8 mark and CRLF line ends are understood. A write changes one line

@@ -2,8 +2,14 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/ini.h"
 
@@ -24,6 +30,25 @@ class IniTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::filesystem::path file_ = dir_.filePath("test.ini").toStdString();
 };
+
+timespec ChangeTime(const std::filesystem::path& file) {
+  struct stat status {};
+  ::stat(file.c_str(), &status);
+  return status.st_ctim;
+}
+
+// A file stamped in the clock tick that is still running may be read anew
+// each time; once the tick is over it is kept, which is what these cases
+// need to show. Waits for the coarse clock to pass the file's stamp.
+void LetTheFileAge(const std::filesystem::path& file) {
+  const timespec stamped = ChangeTime(file);
+  timespec now{};
+  do {
+    std::this_thread::yield();
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  } while (now.tv_sec < stamped.tv_sec ||
+           (now.tv_sec == stamped.tv_sec && now.tv_nsec <= stamped.tv_nsec));
+}
 
 TEST_F(IniTest, ReadsValuesAsWindowsDoes) {
   Write(
@@ -145,6 +170,62 @@ TEST_F(IniTest, EnumeratesKeysOfFirstSection) {
   Write("[S]\nOne=1\n; Two=2\nthree=\nnot a key\n[T]\nfour=4\n[s]\nfive=5\n");
   EXPECT_EQ(ReadIniKeys(file_, u"s"), (std::vector<std::u16string>{u"One", u"three"}));
   EXPECT_TRUE(ReadIniKeys(file_, u"X").empty());
+}
+
+TEST_F(IniTest, ReadsAgainWhenAnotherWriterChangesTheFile) {
+  const auto modified = [](const std::filesystem::path& file) {
+    return std::filesystem::last_write_time(file);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::u16string expected;
+    std::vector<std::u16string> keys;
+  } rows[] = {
+      {"same size in place", [this] { Write("[S]\nk=2\n"); }, u"2", {u"k"}},
+      {"same size, old time put back",
+       [&] {
+         const auto before = modified(file_);
+         Write("[S]\nk=3\n");
+         std::filesystem::last_write_time(file_, before);
+       },
+       u"3",
+       {u"k"}},
+      {"grown in place", [this] { Write("[S]\nk=longer\nm=1\n"); }, u"longer",
+       {u"k", u"m"}},
+      {"replaced by another file",
+       [this] {
+         const auto other = file_.parent_path() / "other.ini";
+         std::ofstream(other, std::ios::binary) << "[S]\nj=0\nk=4\n";
+         std::filesystem::rename(other, file_);
+       },
+       u"4",
+       {u"j", u"k"}},
+      {"removed", [this] { std::filesystem::remove(file_); }, u"gone", {}},
+  };
+  for (const auto& row : rows) {
+    Write("[S]\nk=1\n");
+    LetTheFileAge(file_);
+    ASSERT_EQ(ReadIniString(file_, u"S", u"k", u"gone"), u"1") << row.name;
+    ASSERT_EQ(ReadIniKeys(file_, u"S"), std::vector<std::u16string>{u"k"}) << row.name;
+    row.change();
+    EXPECT_EQ(ReadIniString(file_, u"S", u"k", u"gone"), row.expected) << row.name;
+    EXPECT_EQ(ReadIniKeys(file_, u"S"), row.keys) << row.name;
+  }
+}
+
+TEST_F(IniTest, OwnWritesAreReadBackAtOnce) {
+  Write("[S]\nk=1\n");
+  LetTheFileAge(file_);
+  ASSERT_EQ(ReadIniString(file_, u"S", u"k", u""), u"1");
+  for (const char16_t* value : {u"2", u"3", u"22", u"1"}) {
+    ASSERT_TRUE(WriteIniString(file_, u"S", u"k", value));
+    EXPECT_EQ(ReadIniString(file_, u"S", u"k", u""), value);
+    LetTheFileAge(file_);
+    EXPECT_EQ(ReadIniString(file_, u"S", u"k", u""), value);
+  }
+  ASSERT_TRUE(WriteIniString(file_, u"T", u"new", u"v"));
+  EXPECT_EQ(ReadIniKeys(file_, u"T"), std::vector<std::u16string>{u"new"});
 }
 
 }  // namespace

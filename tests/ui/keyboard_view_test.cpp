@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QTest>
 
 #include <mutex>
 
@@ -9,6 +12,8 @@
 #include "ui/main/keyboard_view.h"
 #include "ui/main/window_messages.h"
 #include "ui/skin/png_button.h"
+#include "ui/skin/skin_image.h"
+#include "ui/skin/state_picture.h"
 #include "window_fixture.h"
 
 namespace mvk {
@@ -22,7 +27,52 @@ class KeyboardViewTest : public test::WindowFixture {
   void Assign(int keyIndex, uint16_t type, uint32_t value) {
     ASSERT_TRUE(WriteAssignment(services_.Config(), window().KeyProfile(), keyIndex, type, value));
   }
+  // The part of a full-window skin picture a button shows (its face lies one
+  // pixel up and left of its position).
+  QImage SkinUnder(const CPngButton& button, std::u16string_view file) {
+    const QImage picture =
+        PrepareStatePicture(LoadSkinImage(services_.Paths().ResourceFolder, file), window().size());
+    return picture.copy(QRect(button.Origin() - QPoint(1, 1), button.size())).convertToFormat(QImage::Format_RGB32);
+  }
+  static QImage Shown(CPngButton& button) {
+    return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // The top-left corner, clear of the key's label.
+  static bool CornersMatch(const QImage& shown, const QImage& expected) {
+    for (int y = 2; y < 6; ++y) {
+      for (int x = 2; x < 6; ++x) {
+        if (shown.pixel(x, y) != expected.pixel(x, y)) return false;
+      }
+    }
+    return true;
+  }
+  void Hover(CPngButton& button) {
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(&button, &enter);
+  }
 };
+
+// The switch-mode pictures come after the first frame; switching before any
+// frame was drawn must still show them.
+TEST_F(KeyboardViewTest, SwitchModeRightAfterStartShowsTheMarkPicture) {
+  Initialise();
+  window().SetSwitchMode(true);
+  CPngButton& button = window().KeyView().KeyButton(0);
+  ASSERT_EQ(button.CurrentFace(), ButtonFace::kMarkOff);
+  EXPECT_TRUE(CornersMatch(Shown(button), SkinUnder(button, u"Skins/main_color0.jpg")));
+}
+
+TEST_F(KeyboardViewTest, TheHoverPictureReachesTheButtonsOnceTheWindowIsShown) {
+  Initialise();
+  AttachAndWait();
+  ASSERT_TRUE(window().isVisible());
+  CPngButton& button = window().KeyView().KeyButton(0);
+  Hover(button);
+  ASSERT_EQ(button.CurrentFace(), ButtonFace::kHover);
+  const QImage over = SkinUnder(button, u"Skins/main_over.jpg");
+  ASSERT_FALSE(CornersMatch(over, SkinUnder(button, u"Skins/main_normal.jpg")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CornersMatch(Shown(button), over); }, 10000));
+}
 
 TEST_F(KeyboardViewTest, RefreshGivesAssignedKeysTheirLookAndPrompt) {
   Initialise();

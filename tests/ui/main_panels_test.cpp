@@ -88,6 +88,39 @@ TEST_F(MainPanelsTest, LightViewOffGivesTheKeysTheirAssignedLookBack) {
   EXPECT_FALSE(Lighting().PreviewRunning());
 }
 
+// The colours are drawn over the buttons in one layer: what the window
+// shows must still be each key's colour in a band around its button with
+// the face inside, and the buttons must still be what the pointer meets.
+TEST_F(MainPanelsTest, TheLightViewShowsEachKeysColourAroundItsButton) {
+  AttachInitialised();
+  ASSERT_TRUE(WaitUntil([&] { return window().isVisible(); }));
+  CPngButton* key = window().Control(kKeyA);
+  const QRect area = key->geometry();
+  const QImage before = window().grab().toImage();
+  PaintWithUserMode();
+  const Colour painted = ColourOf(200, 40, 90);
+  services_.UserModes().settings.color = painted;
+  window().OnKeyButton(kKeyA);
+  const QImage shown = window().grab().toImage();
+
+  for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(),
+                              area.bottomRight(), area.topLeft() + QPoint(1, 1),
+                              area.bottomRight() - QPoint(1, 1)}) {
+    EXPECT_EQ(shown.pixelColor(corner), QColourOf(painted)) << corner.x() << "," << corner.y();
+  }
+  const QPoint inside = area.topLeft() + QPoint(2, 2);
+  EXPECT_NE(shown.pixelColor(inside), QColourOf(painted));
+  EXPECT_EQ(shown.pixelColor(area.center()),
+            window().Background().toImage().pixelColor(area.center()))
+      << "the window's face inside the frame";
+  EXPECT_EQ(window().childAt(area.center()), key);
+  EXPECT_EQ(window().childAt(area.topLeft()), key);
+
+  Lighting().ToggleLightView();
+  EXPECT_EQ(window().grab().toImage().pixelColor(area.topLeft()), before.pixelColor(area.topLeft()))
+      << "off again, the button's own look is back";
+}
+
 TEST_F(MainPanelsTest, ProfileButtonsOfTheWindowSwitchTheKeyboardsProfile) {
   AttachInitialised();
   window().Control(1137)->click();

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
 
+#include "ui/main/key_light_layer.h"
 #include "ui/main/lighting_preview.h"
+#include "ui/skin/base_dialog.h"
 #include "ui/skin/png_button.h"
 
 namespace mvk {
@@ -17,13 +20,17 @@ QString ToQString(const std::u16string& text) { return QString::fromStdU16String
 
 }  // namespace
 
-KeyboardView::KeyboardView(QWidget& window, ConfigState& config,
+KeyboardView::KeyboardView(CBaseDialog& window, ConfigState& config,
                            std::function<int()> currentProfile, KeyTextLookup text)
     : QObject(&window),
       config_(config),
       currentProfile_(std::move(currentProfile)),
-      text_(std::move(text)) {
-  ledColours_.fill(QColourOf(preview::kPlainKeyColour));
+      text_(std::move(text)),
+      lightLayer_(new KeyLightLayer(window)) {
+  lightLayer_->hide();
+  for (int led = 0; led < kLedCount; ++led) {
+    lightLayer_->SetColour(led, QColourOf(preview::kPlainKeyColour));
+  }
   for (int k = 0; k < kKeyButtonCount; ++k) {
     keyButtons_[k] = MakeButton(window, kKeyButtons[k].control);
     AddToLed(*keyButtons_[k], LedIndexOfKey(kKeyButtons[k].code));
@@ -32,10 +39,15 @@ KeyboardView::KeyboardView(QWidget& window, ConfigState& config,
     gButtons_[g] = MakeButton(window, kGButtonControls[g]);
     AddToLed(*gButtons_[g], kGKeyLedIndex);
   }
+  // Right above the key buttons; the window's later controls stay above it.
+  lightLayer_->raise();
 }
 
 void KeyboardView::AddToLed(CPngButton& button, int ledIndex) {
-  if (ledIndex >= 0 && ledIndex < kLedCount) buttonsOfLed_[ledIndex].push_back(&button);
+  if (ledIndex < 0 || ledIndex >= kLedCount) return;
+  buttonsOfLed_[ledIndex].push_back(&button);
+  button.LeaveColourFrameToLayer();
+  lightLayer_->AddButton(ledIndex, button);
 }
 
 void KeyboardView::SetFnButton(CPngButton& button) { AddToLed(button, kFnLedIndex); }
@@ -43,19 +55,31 @@ void KeyboardView::SetFnButton(CPngButton& button) { AddToLed(button, kFnLedInde
 void KeyboardView::SetColourLook(bool on) {
   colourLook_ = on;
   for (int led = 0; led < kLedCount; ++led) {
-    for (CPngButton* button : buttonsOfLed_[led]) button->SetColourFrame(ledColours_[led], 100, on);
+    for (CPngButton* button : buttonsOfLed_[led]) {
+      button->SetColourFrame(lightLayer_->ShownColour(led), 100, on);
+    }
   }
+  lightLayer_->setVisible(on);
   if (!on) RefreshKeyButtons();
 }
 
 void KeyboardView::SetKeyColour(int ledIndex, Colour colour) {
   if (ledIndex < 0 || ledIndex >= kLedCount) return;
   const QColor shown = QColourOf(colour);
-  if (shown == ledColours_[ledIndex]) return;
-  ledColours_[ledIndex] = shown;
+  if (shown == lightLayer_->ShownColour(ledIndex)) return;
+  lightLayer_->SetColour(ledIndex, shown);
   for (CPngButton* button : buttonsOfLed_[ledIndex]) {
     button->SetColourFrame(shown, 100, colourLook_);
   }
+}
+
+// Drawn at once rather than through a posted update: an animation step
+// then wakes the event loop once, for its timer.
+void KeyboardView::SetKeyColours(const std::array<std::optional<Colour>, kLedCount>& colours) {
+  lightLayer_->HoldUpdates(true);
+  LightingKeyboardView::SetKeyColours(colours);
+  lightLayer_->HoldUpdates(false);
+  lightLayer_->RepaintChanged();
 }
 
 std::vector<KeyIndex> KeyboardView::ButtonKeys() const {
@@ -84,6 +108,16 @@ void KeyboardView::Place(const std::filesystem::path& skinFile, const KeyViewPic
   }
   // The dialog template creates K56 hidden; only its refreshes reach it.
   ButtonOfControl(kHiddenKeyButtonControl)->hide();
+}
+
+void KeyboardView::SetPictures(const KeyViewPictures& pictures) {
+  pictures_ = pictures;
+  auto hand = [&pictures](CPngButton* button) {
+    button->SetOriginAndPictures(button->Origin(), pictures.normal, true);
+  };
+  std::for_each(keyButtons_.begin(), keyButtons_.end(), hand);
+  std::for_each(gButtons_.begin(), gButtons_.end(), hand);
+  RedrawSwitchMarks();
 }
 
 CPngButton* KeyboardView::ButtonOfControl(int control) {

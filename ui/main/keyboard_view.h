@@ -24,7 +24,9 @@ class QWidget;
 
 namespace mvk {
 
+class CBaseDialog;
 class CPngButton;
+class KeyLightLayer;
 
 struct KeyViewPictures {
   SkinStateImages normal;       // normal, over, down, normal, disable
@@ -38,11 +40,13 @@ class KeyboardView : public QObject, public LightingKeyboardView {
 
  public:
   // currentProfile gives the profile whose key map the buttons show.
-  KeyboardView(QWidget& window, ConfigState& config, std::function<int()> currentProfile,
+  KeyboardView(CBaseDialog& window, ConfigState& config, std::function<int()> currentProfile,
                KeyTextLookup text);
 
   // Places every button from section "BUTTONINFO" of the skin file.
   void Place(const std::filesystem::path& skinFile, const KeyViewPictures& pictures);
+  // Hands new state pictures to the placed buttons.
+  void SetPictures(const KeyViewPictures& pictures);
 
   void RefreshKeyButtons();
   void RebuildKeyPrompts();
@@ -64,6 +68,7 @@ class KeyboardView : public QObject, public LightingKeyboardView {
   // LightingKeyboardView.
   void SetColourLook(bool on) override;
   void SetKeyColour(int ledIndex, Colour colour) override;
+  void SetKeyColours(const std::array<std::optional<Colour>, kLedCount>& colours) override;
   std::vector<KeyIndex> ButtonKeys() const override;
   void ClearSwitchMode() override { SetSwitchMode(false); }
   bool ColourLook() const { return colourLook_; }
@@ -91,7 +96,7 @@ class KeyboardView : public QObject, public LightingKeyboardView {
   bool switchMode_ = false;
   bool colourLook_ = false;
   std::array<std::vector<CPngButton*>, kLedCount> buttonsOfLed_;
-  std::array<QColor, kLedCount> ledColours_;
+  KeyLightLayer* lightLayer_;
 };
 
 }  // namespace mvk

@@ -583,9 +583,7 @@ void CLightingPanel::PreviewTick() {
       .keyColours = &context_.lighting.keyColours[context_.lighting.shownProfile],
   };
   const preview::PreviewFrame frame = preview::PreviewStep(previewState_, input);
-  for (int led = 0; led < kLedCount; ++led) {
-    if (frame[led]) context_.keyboard.SetKeyColour(led, *frame[led]);
-  }
+  context_.keyboard.SetKeyColours(frame);
   ++previewStep_;
   previewRunning_ = false;
 }

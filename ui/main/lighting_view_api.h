@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,13 @@ class LightingKeyboardView {
   virtual void SetColourLook(bool on) = 0;
   // Colours every key button with this LED index and redraws it.
   virtual void SetKeyColour(int ledIndex, Colour colour) = 0;
+  // Colours the keys of a whole step of an animation (an empty entry
+  // leaves its LED as it is) and shows them together.
+  virtual void SetKeyColours(const std::array<std::optional<Colour>, kLedCount>& colours) {
+    for (int led = 0; led < kLedCount; ++led) {
+      if (colours[led]) SetKeyColour(led, *colours[led]);
+    }
+  }
   // The keys of the view's key buttons, in key table order.
   virtual std::vector<KeyIndex> ButtonKeys() const = 0;
   // Clears the colour/function switch mode and its text.

@@ -85,7 +85,9 @@ int CMorvakinDlg::RunModal() {
 }
 
 void CMorvakinDlg::OnInitDialog() {
-  if (shutDown_ || !LoadSkin()) return;
+  if (shutDown_) return;
+  PictureDecoding decoding = StartDecodingWindowPictures();
+  if (!LoadSkin()) return;
   setWindowIcon(QIcon(QString::fromStdU16String(
       (services_.Paths().ResourceFolder / "Skins/tray128.png").u16string())));
   initialised_ = false;
@@ -96,7 +98,7 @@ void CMorvakinDlg::OnInitDialog() {
     CreateDefaultConfig(services_.Config().working);
   }
   EnableApply(false);
-  if (!LoadWindowPictures()) return;
+  if (!LoadWindowPictures(std::move(decoding))) return;
   webLink_ = QUrl(FromU16(SkinFile()
                               .GetString(u"SCREEN", u"Link", u"")
                               .value_or(std::u16string())));

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -155,12 +156,26 @@ class CMorvakinDlg : public CBaseDialog, public MainWindowApi, public ConfigWind
   void OnInitDialog() override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Initialisation steps.
   void StartDeviceThreads();
   void StopDeviceThreads();
-  bool LoadWindowPictures();
+  // The state pictures the first frame shows besides the face, decoded on
+  // worker threads while this one loads the face and outline; a future joins
+  // its thread however the initialisation ends.
+  using PictureDecoding = std::vector<std::future<QImage>>;
+  PictureDecoding StartDecodingWindowPictures() const;
+  bool LoadWindowPictures(PictureDecoding decoding);
+  // The hover, pressed and switch-mode pictures decode on a worker thread
+  // once the first frame is out and are handed to the buttons when done;
+  // whatever needs them earlier waits for them.
+  using LatePictures = std::array<QImage, 4>;
+  void StartDecodingLatePictures();
+  // Reports a picture of the program folder as missing; returns false.
+  bool ReportMissingWindowPicture(std::u16string_view name) const;
+  void TakeLatePictures();
   void PlaceControls();
   void PlaceArrows();
   void AddTrayIcon();
@@ -209,6 +224,9 @@ class CMorvakinDlg : public CBaseDialog, public MainWindowApi, public ConfigWind
   KeyViewPictures pictures_;
   QImage arrowPicture_;
   QUrl webLink_;
+  bool latePicturesTaken_ = false;
+  // Last, so that its thread is joined before anything it could reach goes.
+  std::future<LatePictures> latePictures_;
 
   bool applyPending_ = false;
   bool initialised_ = false;

@@ -2,6 +2,8 @@
 // its controls from the skin.
 #include <QDesktopServices>
 
+#include <array>
+#include <future>
 #include <mutex>
 
 #include "app/program_services.h"
@@ -34,6 +36,11 @@ struct WindowPictureFiles {
   std::u16string_view arrow = u"Skins/Arrow.jpg";
   std::u16string_view markOff = u"Skins/main_color0.jpg";
   std::u16string_view markOn = u"Skins/main_color1.jpg";
+  // What the first frame shows besides the face: disabled controls and the
+  // arrows.
+  std::array<std::u16string_view, 2> Early() const { return {disable, arrow}; }
+  // What only a pointer over a button or the switch mode shows.
+  std::array<std::u16string_view, 4> Late() const { return {over, down, markOff, markOn}; }
 };
 
 }  // namespace
@@ -148,6 +155,7 @@ void CMorvakinDlg::OnKeyButton(int control) {
     return;
   }
   if (!dialogs_.assignment) return;
+  TakeLatePictures();
   QWidget* button = Control(control);
   keyView_->SetHighlighted(control, true);
   if (hit->macroOnly) {
@@ -173,7 +181,10 @@ void CMorvakinDlg::RedrawSwitchMarks() { keyView_->RedrawSwitchMarks(); }
 
 bool CMorvakinDlg::SwitchMode() const { return keyView_->SwitchMode(); }
 
-void CMorvakinDlg::SetSwitchMode(bool on) { keyView_->SetSwitchMode(on); }
+void CMorvakinDlg::SetSwitchMode(bool on) {
+  if (on) TakeLatePictures();
+  keyView_->SetSwitchMode(on);
+}
 
 void CMorvakinDlg::ShowSwitchCaption(bool on) {
   if (CPngButton* button = Control(kControlSwitch)) {
@@ -182,29 +193,98 @@ void CMorvakinDlg::ShowSwitchCaption(bool on) {
   }
 }
 
-bool CMorvakinDlg::LoadWindowPictures() {
+CMorvakinDlg::PictureDecoding CMorvakinDlg::StartDecodingWindowPictures() const {
+  const std::filesystem::path folder = services_.Paths().ResourceFolder;
+  PictureDecoding decoding;
+  for (std::u16string_view name : WindowPictureFiles().Early()) {
+    decoding.push_back(
+        std::async(std::launch::async, [folder, name] { return LoadSkinImage(folder, name); }));
+  }
+  return decoding;
+}
+
+bool CMorvakinDlg::LoadWindowPictures(PictureDecoding decoding) {
   const WindowPictureFiles files;
   const auto& folder = services_.Paths().ResourceFolder;
+  // The face is decoded already; it is the normal state picture too.
   std::vector<QImage> loaded;
-  for (std::u16string_view name : {files.normal, files.over, files.down, files.disable,
-                                   files.arrow, files.markOff, files.markOn}) {
-    QImage picture = LoadSkinImage(folder, name);
-    if (picture.isNull()) {
-      ReportMissingSkinPicture(QString::fromStdU16String((folder / name).u16string()));
-      return false;
+  loaded.push_back((folder / files.normal).lexically_normal() == FaceFile()
+                       ? FacePicture()
+                       : LoadSkinImage(folder, files.normal));
+  for (std::future<QImage>& picture : decoding) loaded.push_back(picture.get());
+  if (loaded[0].isNull()) return ReportMissingWindowPicture(files.normal);
+  // An absent late picture stops the start as an early one does; one that
+  // is there but does not decode is reported when it is decoded.
+  for (std::u16string_view name : files.Late()) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(folder / name, error)) {
+      return ReportMissingWindowPicture(name);
     }
-    loaded.push_back(std::move(picture));
   }
-  const QSize client = size();
-  auto prepared = [&](std::size_t i) { return PrepareStatePicture(loaded[i], client); };
-  const QImage normal = prepared(0), over = prepared(1), down = prepared(2),
-               disable = prepared(3);
-  pictures_.normal = {normal, over, down, normal, disable};
-  pictures_.highlighted = {over, over, down, normal, over};
-  pictures_.markOff = prepared(5);
-  pictures_.markOn = prepared(6);
-  arrowPicture_ = loaded[4];
+  const auto names = files.Early();
+  for (std::size_t i = 1; i < loaded.size(); ++i) {
+    if (loaded[i].isNull()) return ReportMissingWindowPicture(names[i - 1]);
+  }
+  const QImage normal = PrepareStatePicture(loaded[0], size());
+  const QImage disable = PrepareStatePicture(loaded[1], size());
+  // Until the late pictures are taken, a pointer over a button shows it
+  // as it is.
+  pictures_.normal = {normal, normal, normal, normal, disable};
+  pictures_.highlighted = pictures_.normal;
+  arrowPicture_ = loaded[2];
   return true;
+}
+
+bool CMorvakinDlg::ReportMissingWindowPicture(std::u16string_view name) const {
+  ReportMissingSkinPicture(
+      QString::fromStdU16String((services_.Paths().ResourceFolder / name).u16string()));
+  return false;
+}
+
+void CMorvakinDlg::StartDecodingLatePictures() {
+  if (latePictures_.valid() || latePicturesTaken_) return;
+  const std::filesystem::path folder = services_.Paths().ResourceFolder;
+  latePictures_ = std::async(std::launch::async, [this, folder] {
+    LatePictures pictures;
+    const auto names = WindowPictureFiles().Late();
+    for (std::size_t i = 0; i < names.size(); ++i) pictures[i] = LoadSkinImage(folder, names[i]);
+    QMetaObject::invokeMethod(this, [this] { TakeLatePictures(); }, Qt::QueuedConnection);
+    return pictures;
+  });
+}
+
+void CMorvakinDlg::TakeLatePictures() {
+  if (latePicturesTaken_) return;
+  StartDecodingLatePictures();
+  const LatePictures loaded = latePictures_.get();
+  latePicturesTaken_ = true;
+  const auto names = WindowPictureFiles().Late();
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    if (loaded[i].isNull()) {
+      ReportMissingWindowPicture(names[i]);
+      return;
+    }
+  }
+  const QImage normal = pictures_.normal.normal;
+  const QImage over = PrepareStatePicture(loaded[0], size());
+  const QImage down = PrepareStatePicture(loaded[1], size());
+  pictures_.normal = {normal, over, down, normal, pictures_.normal.disabled};
+  pictures_.highlighted = {over, over, down, normal, over};
+  pictures_.markOff = PrepareStatePicture(loaded[2], size());
+  pictures_.markOn = PrepareStatePicture(loaded[3], size());
+  keyView_->SetPictures(pictures_);
+  for (CPngButton* button : pictureButtons_) {
+    button->SetOriginAndPictures(button->Origin(), pictures_.normal, true);
+  }
+}
+
+void CMorvakinDlg::paintEvent(QPaintEvent* event) {
+  CBaseDialog::paintEvent(event);
+  // After the first frame is out, not before it.
+  if (!latePictures_.valid() && !latePicturesTaken_) {
+    QMetaObject::invokeMethod(this, [this] { StartDecodingLatePictures(); },
+                              Qt::QueuedConnection);
+  }
 }
 
 void CMorvakinDlg::PlaceControls() {

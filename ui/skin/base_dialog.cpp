@@ -62,6 +62,8 @@ bool CBaseDialog::LoadSkin() {
   if (!mask) return false;
 
   background_ = QPixmap::fromImage(*face);
+  face_ = std::move(*face);
+  faceFile_ = (skinFolder_ / std::filesystem::path(names.main)).lexically_normal();
   resize(background_.size());
   raise();
   setMask(OutlineFromPicture(*mask, kPureWhite));
@@ -69,7 +71,11 @@ bool CBaseDialog::LoadSkin() {
   return true;
 }
 
-void CBaseDialog::ReleaseSkin() { background_ = QPixmap(); }
+void CBaseDialog::ReleaseSkin() {
+  background_ = QPixmap();
+  face_ = QImage();
+  faceFile_.clear();
+}
 
 void CBaseDialog::setVisible(bool visible) {
   if (visible) InitDialog();

@@ -35,6 +35,10 @@ class CBaseDialog : public QDialog {
   bool LoadSkin();
 
   const QPixmap& Background() const { return background_; }
+  // The face picture as decoded for this opening, and its file, for a
+  // window that shows the same file again among its state pictures.
+  const QImage& FacePicture() const { return face_; }
+  const std::filesystem::path& FaceFile() const { return faceFile_; }
 
   void setVisible(bool visible) override;
   // OK, Cancel and close all end here: the pictures go with the opening.
@@ -55,6 +59,8 @@ class CBaseDialog : public QDialog {
   CIniFile skinFile_;
   std::filesystem::path skinFolder_;
   QPixmap background_;
+  QImage face_;
+  std::filesystem::path faceFile_;
   bool initialised_ = false;
   bool dragging_ = false;
   QPoint dragOffset_;

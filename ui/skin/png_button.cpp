@@ -90,10 +90,11 @@ void CPngButton::SetSwitchMode(const QImage& markOff, const QImage& markOn, bool
 }
 
 void CPngButton::SetColourFrame(const QColor& colour, int percentage, bool on) {
+  const bool lookChanged = on != frameOn_;
   frameColour_ = colour;
   frameOn_ = on;
   framePercentage_ = on ? std::min(percentage, kMaxFramePercentage) : percentage;
-  update();
+  if (lookChanged || !frameOnLayer_) update();
 }
 
 void CPngButton::SetText(bool on, double pointSize, const QString& faceName,
@@ -143,7 +144,8 @@ ButtonFace CPngButton::CurrentFace() const {
 
 void CPngButton::paintEvent(QPaintEvent*) {
   const ButtonFace face = CurrentFace();
-  {
+  // Under its light layer a button has nothing of its own to draw.
+  if (!(frameOn_ && frameOnLayer_) || textOn_) {
     QPainter painter(this);
     DrawFace(painter, face);
     if (textOn_) DrawLabel(painter, face);
@@ -199,6 +201,7 @@ const QColor& CPngButton::TextColourFor(ButtonFace face) const {
 
 void CPngButton::DrawFace(QPainter& painter, ButtonFace face) const {
   if (frameOn_) {
+    if (frameOnLayer_) return;
     painter.setPen(QPen(frameColour_, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(1, 1, width() - 2, height() - 2));

@@ -83,6 +83,10 @@ class CPngButton : public QAbstractButton, public SkinImageButton {
                      bool redraw = true);
   // The percentage is kept at 100 at most.
   void SetColourFrame(const QColor& colour, int percentage, bool on);
+  // A layer above the button draws its colour frame: the button keeps the
+  // frame's colour but draws nothing of it, and a new colour alone does not
+  // repaint it.
+  void LeaveColourFrameToLayer() { frameOnLayer_ = true; }
   void SetText(bool on, double pointSize, const QString& faceName,
                const ButtonTextColours& colours, unsigned format = kDrawCentredLine);
   // Added to the left, right, top and bottom edges of the text rectangle.
@@ -138,6 +142,7 @@ class CPngButton : public QAbstractButton, public SkinImageButton {
   bool frameOn_ = false;
   QColor frameColour_;
   int framePercentage_ = 0;
+  bool frameOnLayer_ = false;
 
   bool pictureMode_ = false;
   bool applyOutline_ = false;
