@@ -18,6 +18,7 @@
 
 #include "sim/simulated_keyboard.h"
 #include "tools/uhid/control_commands.h"
+#include "tools/uhid/keyboard_reports.h"
 #include "tools/uhid/uhid_keyboard.h"
 
 namespace {
@@ -43,6 +44,9 @@ Needs root or write access to /dev/uhid.
   --control=FIFO     read commands from FIFO (made when missing) instead of
                      standard input
   --uhid=PATH        the uhid device (default /dev/uhid)
+  --print-descriptor=boot|composite
+                     write that interface's report descriptor to standard
+                     output (binary) and exit
   --help             show this help and exit
 
 Commands, one a line: plug, unplug, replug, event USAGE (hexadecimal, e.g.
@@ -251,6 +255,19 @@ bool Session::Run(int controlFd, int signalFd) {
   return true;
 }
 
+int PrintDescriptor(std::string_view which) {
+  if (which != "boot" && which != "composite") {
+    Fail("--print-descriptor takes boot or composite");
+    return 1;
+  }
+  const std::vector<uint8_t> descriptor = which == "boot"
+                                              ? mvk::uhid::BootInterfaceDescriptor()
+                                              : mvk::uhid::CompositeInterfaceDescriptor();
+  std::cout.write(reinterpret_cast<const char*>(descriptor.data()),
+                  static_cast<std::streamsize>(descriptor.size()));
+  return std::cout.flush() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,6 +277,9 @@ int main(int argc, char** argv) {
     if (arg == "--help") {
       std::cout << kUsage;
       return 0;
+    }
+    if (arg.starts_with("--print-descriptor=")) {
+      return PrintDescriptor(arg.substr(std::string_view("--print-descriptor=").size()));
     }
     if (!ParseOption(arg, options)) {
       return 1;

@@ -1,0 +1,119 @@
+# Shared by the kernel cases: the keyboard on uhid, waiting for its nodes,
+# checks that collect failures, and the verdict line. A case sources this,
+# names itself with `case_name`, and ends with `verdict`.
+build=$MORVAKIN_BUILD
+ctl=$build/morvakinctl
+uhid=$build/morvakin-uhid
+probe=$build/morvakin-hid-probe
+scratch=/tmp/case
+failures=()
+pids=()
+
+case_name() { name=$1; }
+
+note() { echo "-- $*"; }
+
+check() {
+  local message=$1
+  shift
+  if "$@"; then
+    note "ok: $message"
+  else
+    note "failed: $message"
+    failures+=("$message")
+  fi
+}
+
+fail() {
+  note "failed: $*"
+  failures+=("$*")
+}
+
+verdict() {
+  if ((${#failures[@]})); then
+    local joined
+    joined=$(printf '%s; ' "${failures[@]}")
+    echo "FAIL $name: ${joined%; }"
+  else
+    echo "PASS $name"
+  fi
+}
+
+stop_all() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  pids=()
+}
+trap stop_all EXIT
+
+# The hidraw nodes of the keyboard (vendor 320f, product 505b), in order.
+keyboard_nodes() {
+  local entry
+  for entry in /sys/class/hidraw/hidraw*; do
+    [[ -e $entry ]] || continue
+    if grep -qi '^HID_ID=0003:0000320F:0000505B$' "$entry/device/uevent" 2>/dev/null; then
+      echo "/dev/${entry##*/}"
+    fi
+  done
+}
+
+# Waits up to $2 seconds (default 20) until the keyboard has $1 nodes.
+wait_nodes() {
+  local want=$1 limit=${2:-20} start=$SECONDS
+  while (( $(keyboard_nodes | wc -l) != want )); do
+    (( SECONDS - start < limit )) || return 1
+    sleep 0.1
+  done
+  # udev is not running here: the node is there once sysfs shows it, but
+  # give devtmpfs its moment.
+  local node
+  for node in $(keyboard_nodes); do
+    while [[ ! -c $node ]]; do
+      (( SECONDS - start < limit )) || return 1
+      sleep 0.05
+    done
+  done
+}
+
+# Starts morvakin-uhid with the options given and waits for both nodes.
+control=$scratch/uhid-control
+start_keyboard() {
+  rm -f "$control"
+  "$uhid" --control="$control" --state="$scratch/keyboard-memory" "$@" >"$scratch/uhid.out" 2>&1 &
+  uhid_pid=$!
+  pids+=("$uhid_pid")
+  if ! wait_nodes 2; then
+    fail "the keyboard's two nodes did not appear"
+    cat "$scratch/uhid.out"
+    verdict
+    exit 1
+  fi
+}
+
+# Sends a command to the running morvakin-uhid.
+keyboard() { echo "$*" >"$control"; }
+
+unplug() { keyboard unplug && wait_nodes 0; }
+replug() { keyboard plug && wait_nodes 2; }
+
+# Runs morvakinctl, keeping its output in $out and its status in $code.
+run_ctl() {
+  out=$("$ctl" "$@" 2>&1)
+  code=$?
+  echo "\$ morvakinctl $* -> $code"
+  echo "$out"
+}
+
+# Waits up to $2 seconds until the command $1 (a string) succeeds.
+wait_until() {
+  local condition=$1 limit=${2:-20} start=$SECONDS
+  until eval "$condition"; do
+    (( SECONDS - start < limit )) || return 1
+    sleep 0.2
+  done
+}
