@@ -103,10 +103,16 @@ replug() { keyboard plug && wait_nodes 2; }
 
 # Runs morvakinctl, keeping its output in $out and its status in $code.
 run_ctl() {
+  local started=$EPOCHREALTIME
   out=$("$ctl" "$@" 2>&1)
   code=$?
-  echo "\$ morvakinctl $* -> $code"
+  echo "\$ morvakinctl $* -> $code ($(elapsed_since "$started") s)"
   echo "$out"
+}
+
+# Seconds (with tenths) since a time taken from $EPOCHREALTIME.
+elapsed_since() {
+  awk -v from="$1" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }'
 }
 
 # Waits up to $2 seconds until the command $1 (a string) succeeds.
@@ -116,4 +122,12 @@ wait_until() {
     (( SECONDS - start < limit )) || return 1
     sleep 0.2
   done
+}
+
+# True when, in a packet trace, every request is followed by exactly one
+# reply of the same command, length and offset (bytes 3 to 6).
+replies_match() {
+  awk '$1 == ">" { if (pending) bad = 1; want = substr($3, 7, 8); pending = 1; next }
+       $1 == "<" { if (!pending || substr($3, 7, 8) != want) bad = 1; pending = 0 }
+       END { exit bad || pending }' "$1"
 }
