@@ -131,3 +131,27 @@ replies_match() {
        $1 == "<" { if (!pending || substr($3, 7, 8) != want) bad = 1; pending = 0 }
        END { exit bad || pending }' "$1"
 }
+
+# How many requests of command $2 (two hex digits) a packet trace holds.
+requests_of() {
+  awk -v command="$2" '$1 == ">" && substr($3, 7, 2) == command' "$1" 2>/dev/null | wc -l
+}
+
+# A virtual X server of the case's own on display :$1.
+start_display() {
+  Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  pids+=($!)
+  export DISPLAY=:$1
+  wait_until "[[ -e /tmp/.X11-unix/X$1 ]]" 30
+}
+
+# True when the process has a hidraw node of the keyboard open.
+holds_keyboard() {
+  local node
+  for node in $(keyboard_nodes); do
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -q " $node\$" && return 0
+  done
+  return 1
+}
+
+visible_window() { xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; }
