@@ -110,9 +110,10 @@ run_ctl() {
   echo "$out"
 }
 
-# Seconds (with tenths) since a time taken from $EPOCHREALTIME.
+# Seconds (with tenths) from a time taken from $EPOCHREALTIME to another
+# (default: now).
 elapsed_since() {
-  awk -v from="$1" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }'
+  awk -v from="$1" -v to="${2:-$EPOCHREALTIME}" 'BEGIN { printf "%.1f", to - from }'
 }
 
 # Waits up to $2 seconds until the command $1 (a string) succeeds.
@@ -120,7 +121,7 @@ wait_until() {
   local condition=$1 limit=${2:-20} start=$SECONDS
   until eval "$condition"; do
     (( SECONDS - start < limit )) || return 1
-    sleep 0.2
+    sleep 0.1
   done
 }
 
@@ -155,3 +156,15 @@ holds_keyboard() {
 }
 
 visible_window() { xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; }
+
+# What a process is doing: its visible windows and where each thread waits.
+describe_process() {
+  local id task
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    echo "visible window $id: $(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+  for task in /proc/"$1"/task/*; do
+    echo "thread ${task##*/} $(cat "$task/comm") waits in $(cat "$task/wchan" 2>/dev/null)"
+  done
+  ls -l "/proc/$1/fd" 2>/dev/null | grep -E 'hidraw|uhid'
+}

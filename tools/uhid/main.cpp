@@ -131,10 +131,10 @@ class Session {
   bool Run(int controlFd, int signalFd);
 
  private:
-  bool Apply(const Command& command);
+  void Apply(const Command& command);
   bool Plug();
   void ReadControl(int& controlFd);
-  bool ReadSignal(int signalFd);
+  void ReadSignal(int signalFd);
   void ReportPlugState();
 
   mvk::sim::SimulatedKeyboard& keyboard_;
@@ -159,33 +159,34 @@ void Session::ReportPlugState() {
   }
 }
 
-bool Session::Apply(const Command& command) {
+void Session::Apply(const Command& command) {
   switch (command.action) {
     case Action::Plug:
-      return Plug();
+      Plug();
+      break;
     case Action::Unplug:
       device_.Unplug();
-      return true;
+      break;
     case Action::Replug:
       device_.Unplug();
-      return Plug();
+      Plug();
+      break;
     case Action::Event:
       keyboard_.SendEvent(command.usage);
-      return true;
+      break;
     case Action::Reset:
       keyboard_.FactoryReset();
-      return true;
+      break;
     case Action::Fault:
       keyboard_.InjectFault(command.fault, command.after);
-      return true;
+      break;
     case Action::Typing:
       typingMs_ = command.intervalMs;
-      return true;
+      break;
     case Action::Quit:
       running_ = false;
-      return true;
+      break;
   }
-  return true;
 }
 
 void Session::ReadControl(int& controlFd) {
@@ -212,10 +213,10 @@ void Session::ReadControl(int& controlFd) {
   }
 }
 
-bool Session::ReadSignal(int signalFd) {
+void Session::ReadSignal(int signalFd) {
   signalfd_siginfo info{};
   if (::read(signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
-    return true;
+    return;
   }
   if (info.ssi_signo == SIGUSR1) {
     device_.Unplug();
@@ -224,7 +225,6 @@ bool Session::ReadSignal(int signalFd) {
   } else {
     running_ = false;
   }
-  return running_;
 }
 
 bool Session::Run(int controlFd, int signalFd) {
@@ -309,6 +309,8 @@ int main(int argc, char** argv) {
     Session session(keyboard, device, options.typingMs);
     ran = session.Run(controlFd, signalFd);
   }
-  std::cout << "unplugged" << std::endl;
+  if (ran) {
+    std::cout << "unplugged" << std::endl;
+  }
   return ran ? 0 : 1;
 }
