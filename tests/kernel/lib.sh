@@ -168,3 +168,14 @@ describe_process() {
   done
   ls -l "/proc/$1/fd" 2>/dev/null | grep -E 'hidraw|uhid'
 }
+
+# Starts the program on a virtual X server of its own (display :$1) with the
+# keyboard found through the real nodes; its packet trace goes to $trace.
+trace=$scratch/trace.txt
+start_program() {
+  check "the virtual X server starts" start_display "$1"
+  unset QT_QPA_PLATFORM
+  "$build/morvakin" --trace="$trace" >"$scratch/program.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+}

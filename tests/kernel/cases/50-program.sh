@@ -6,14 +6,8 @@ source "$(dirname "$0")/../lib.sh"
 case_name program
 start_keyboard
 cd "$scratch" || exit 1
-check "the virtual X server starts" start_display 91
-unset QT_QPA_PLATFORM
-trace=$scratch/trace.txt
 readDefaultMatrix=0f
-
-"$build/morvakin" --trace="$trace" >program.log 2>&1 &
-program=$!
-pids+=("$program")
+start_program 91
 check "the window comes up when the keyboard is found" wait_until "visible_window $program" 90
 check "the program holds the keyboard's node" wait_until "holds_keyboard $program" 20
 check "it read the keyboard on attaching" wait_until "(( \$(requests_of $trace $readDefaultMatrix) >= 1 ))" 20

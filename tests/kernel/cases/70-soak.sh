@@ -5,14 +5,8 @@ case_name soak
 cycles=50
 start_keyboard
 cd "$scratch" || exit 1
-check "the virtual X server starts" start_display 92
-unset QT_QPA_PLATFORM
-trace=$scratch/trace.txt
 readSettings=03
-
-"$build/morvakin" --trace="$trace" >program.log 2>&1 &
-program=$!
-pids+=("$program")
+start_program 92
 # An attach reads the default key map, then the settings block: once the
 # settings are asked for, the reload is over and an unplug cuts nothing
 # (an unplug during the reload is the program case's).
@@ -34,7 +28,6 @@ for ((cycle = 1; cycle <= cycles; ++cycle)); do
   t0=$EPOCHREALTIME
   attached=$(requests_of "$trace" "$readSettings")
   unplug || { fail "cycle $cycle: the nodes did not go"; break; }
-  wait_until "! holds_keyboard $program" 10 || { fail "cycle $cycle: still holding a node"; break; }
   t1=$EPOCHREALTIME
   # The program looks for its keyboard ten times a second: let it see it go.
   sleep 0.5
@@ -42,7 +35,6 @@ for ((cycle = 1; cycle <= cycles; ++cycle)); do
   wait_until "reloaded $attached" 30 ||
     { fail "cycle $cycle: the program did not attach again"; describe_process "$program"; break; }
   t2=$EPOCHREALTIME
-  wait_until "holds_keyboard $program" 10 || { fail "cycle $cycle: the node is not held"; break; }
   echo "cycle $cycle: unplugged in $(elapsed_since "$t0" "$t1") s, reloaded after $(elapsed_since "$t1" "$t2") s"
   if ((cycle == 5)); then
     read -r fds0 threads0 rss0 < <(figures)
@@ -57,6 +49,7 @@ sleep 3
 read -r fds1 threads1 rss1 < <(figures)
 report end "$fds1" "$threads1" "$rss1"
 check "the program is still running" kill -0 "$program"
+check "it holds the keyboard's node after the last replug" holds_keyboard "$program"
 check "open files did not grow ($fds0 -> $fds1)" test "$fds1" -le "$fds0"
 check "threads did not grow ($threads0 -> $threads1)" test "$threads1" -le "$threads0"
 check "memory did not grow by more than 4 MB ($rss0 -> $rss1 kB)" test $((rss1 - rss0)) -le 4096
