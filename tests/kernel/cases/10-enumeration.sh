@@ -35,4 +35,10 @@ wait "$uhid_pid"
 check "morvakin-uhid ends cleanly on SIGTERM" test $? -eq 0
 check "its nodes are gone" wait_nodes 0 5
 pids=()
+start_keyboard
+kill -INT "$uhid_pid"
+wait "$uhid_pid"
+check "morvakin-uhid ends cleanly on SIGINT" test $? -eq 0
+check "its nodes are gone again" wait_nodes 0 5
+pids=()
 verdict

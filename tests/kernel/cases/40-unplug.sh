@@ -18,6 +18,10 @@ check "status without the keyboard exits 3" test "$code" -eq 3
 check "replug brings both nodes back" replug
 run_ctl status
 check "status after replug succeeds" test "$code" -eq 0
+kill -USR1 "$uhid_pid"
+check "SIGUSR1 unplugs the keyboard" wait_nodes 0
+kill -USR2 "$uhid_pid"
+check "SIGUSR2 plugs it in again" wait_nodes 2
 
 # The keyboard leaves while the 20th packet of the apply is written.
 keyboard fault unplug 20
