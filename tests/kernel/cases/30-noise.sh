@@ -9,6 +9,11 @@ cd "$scratch" || exit 1
 (while :; do echo "event 0401" >"$control"; sleep 0.05; done) &
 pids+=($!)
 
+for node in $(keyboard_nodes); do
+  check "input reports arrive on $node" \
+    bash -c "(( \$(timeout 2 head -c 64 $node | wc -c) == 64 ))"
+done
+
 run_ctl read before.mvk
 check "read under noise succeeds" test "$code" -eq 0
 cp before.mvk applied.mvk
