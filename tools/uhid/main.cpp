@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -136,11 +138,14 @@ class Session {
   void ReadControl(int& controlFd);
   void ReadSignal(int signalFd);
   void ReportPlugState();
+  int TypingWait() const;
+  void TypeWhenDue();
 
   mvk::sim::SimulatedKeyboard& keyboard_;
   UhidKeyboard& device_;
   int typingMs_;
   uint8_t nextKey_ = 0;
+  std::chrono::steady_clock::time_point nextKeyAt_ = std::chrono::steady_clock::now();
   bool running_ = true;
   bool reportedPlugged_ = false;
   std::string pending_;
@@ -227,26 +232,43 @@ void Session::ReadSignal(int signalFd) {
   }
 }
 
+// Milliseconds poll may wait before the next key is due; -1 without typing.
+int Session::TypingWait() const {
+  if (typingMs_ <= 0) {
+    return -1;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      nextKeyAt_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, typingMs_));
+}
+
+// Types when a key is due, so that busy descriptors do not hold the noise up.
+void Session::TypeWhenDue() {
+  constexpr uint8_t kFirstKey = 0x68;  // F13
+  constexpr uint8_t kKeys = 12;        // up to F24
+  const auto now = std::chrono::steady_clock::now();
+  if (typingMs_ <= 0 || now < nextKeyAt_) {
+    return;
+  }
+  device_.TypeNoise(static_cast<uint8_t>(kFirstKey + nextKey_));
+  nextKey_ = static_cast<uint8_t>((nextKey_ + 1) % kKeys);
+  nextKeyAt_ = now + std::chrono::milliseconds(typingMs_);
+}
+
 bool Session::Run(int controlFd, int signalFd) {
   if (!Plug()) {
     return false;
   }
-  constexpr uint8_t kFirstKey = 0x68;  // F13
-  constexpr uint8_t kKeys = 12;        // up to F24
   while (running_) {
     ReportPlugState();
     std::array<pollfd, 4> fds{{{device_.Descriptor(Interface::Boot), POLLIN, 0},
                                {device_.Descriptor(Interface::Composite), POLLIN, 0},
                                {signalFd, POLLIN, 0},
                                {controlFd, POLLIN, 0}}};
-    const int ready = ::poll(fds.data(), fds.size(), typingMs_ > 0 ? typingMs_ : -1);
-    if (ready < 0 && errno != EINTR) {
+    if (::poll(fds.data(), fds.size(), TypingWait()) < 0 && errno != EINTR) {
       return Fail(std::string("poll: ") + std::strerror(errno));
     }
-    if (ready == 0 && typingMs_ > 0) {
-      device_.TypeNoise(static_cast<uint8_t>(kFirstKey + nextKey_));
-      nextKey_ = static_cast<uint8_t>((nextKey_ + 1) % kKeys);
-    }
+    TypeWhenDue();
     if (fds[0].revents & POLLIN) device_.HandleKernelEvent(Interface::Boot);
     if (fds[1].revents & POLLIN) device_.HandleKernelEvent(Interface::Composite);
     if (fds[2].revents & POLLIN) ReadSignal(signalFd);
@@ -286,6 +308,10 @@ int main(int argc, char** argv) {
     }
   }
   const int signalFd = BlockedSignals();
+  if (signalFd < 0) {
+    Fail(std::string("cannot watch signals: ") + std::strerror(errno));
+    return 1;
+  }
   const int bootFd = ::open(options.uhid.c_str(), O_RDWR | O_CLOEXEC);
   const int compositeFd = bootFd < 0 ? -1 : ::open(options.uhid.c_str(), O_RDWR | O_CLOEXEC);
   if (compositeFd < 0) {
