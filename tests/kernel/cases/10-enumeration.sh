@@ -30,15 +30,12 @@ check "the kernel's descriptor of the composite node matches" \
   cmp -s "/sys/class/hidraw/${command_node#/dev/}/device/report_descriptor" \
          <("$uhid" --print-descriptor=composite)
 
-kill -TERM "$uhid_pid"
-wait "$uhid_pid"
-check "morvakin-uhid ends cleanly on SIGTERM" test $? -eq 0
-check "its nodes are gone" wait_nodes 0 5
-pids=()
-start_keyboard
-kill -INT "$uhid_pid"
-wait "$uhid_pid"
-check "morvakin-uhid ends cleanly on SIGINT" test $? -eq 0
-check "its nodes are gone again" wait_nodes 0 5
-pids=()
+for signal in TERM INT; do
+  ((${#pids[@]})) || start_keyboard
+  kill -"$signal" "$uhid_pid"
+  wait "$uhid_pid"
+  check "morvakin-uhid ends cleanly on SIG$signal" test $? -eq 0
+  check "its nodes are gone after SIG$signal" wait_nodes 0 5
+  pids=()
+done
 verdict
