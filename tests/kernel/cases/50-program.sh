@@ -20,6 +20,11 @@ for event in 0401 0402; do
     wait_until "(( \$(grep -c . $trace) > before ))" 20
   sleep 1
 done
+# The tray states leave nothing to see here but must not upset the program.
+keyboard event 1811
+keyboard event 1810
+sleep 1
+check "the tray events leave the program running" kill -0 "$program"
 
 unplug
 check "the window hides when the keyboard goes" wait_until "! visible_window $program" 20
