@@ -5,13 +5,25 @@ case_name soak
 cycles=50
 start_keyboard
 cd "$scratch" || exit 1
-readSettings=03
 start_program 92
-# An attach reads the default key map, then the settings block: once the
-# settings are asked for, the reload is over and an unplug cuts nothing
-# (an unplug during the reload is the program case's).
-reloaded() { (( $(requests_of "$trace" "$readSettings") > $1 )); }
-check "the program attaches" wait_until "reloaded 1" 90
+
+# An attach reads the keyboard's default key map from offset 0 on.
+attaches() {
+  awk '$1 == ">" && substr($3, 7, 2) == "0f" && substr($3, 11, 4) == "0000"' "$trace" 2>/dev/null | wc -l
+}
+# The reload is over once the trace stands still for a moment: an unplug
+# during the reload is the program case's, not the soak's.
+settled() {
+  local lines
+  lines=$(wc -l <"$trace")
+  sleep 0.3
+  (( $(wc -l <"$trace") == lines ))
+}
+check "the program attaches" wait_until "(( \$(attaches) >= 1 ))" 90
+# Until its first window is up the program takes no unplug notice (the
+# window would tell that no keyboard is there and wait for an answer).
+check "its window comes up" wait_until "visible_window $program" 60
+check "its first reload ends" wait_until settled 30
 
 figures() {
   local fds threads rss
@@ -23,19 +35,21 @@ figures() {
 
 report() { echo "cycle $1: fds $2, threads $3, RSS $4 kB"; }
 
+read -r fds0 threads0 rss0 < <(figures)
+report 0 "$fds0" "$threads0" "$rss0"
 started=$SECONDS
 for ((cycle = 1; cycle <= cycles; ++cycle)); do
   t0=$EPOCHREALTIME
-  attached=$(requests_of "$trace" "$readSettings")
+  attached=$(attaches)
   unplug || { fail "cycle $cycle: the nodes did not go"; break; }
   t1=$EPOCHREALTIME
   # The program looks for its keyboard ten times a second: let it see it go.
   sleep 0.5
   replug || { fail "cycle $cycle: the nodes did not come back"; break; }
-  wait_until "reloaded $attached" 30 ||
+  wait_until "(( \$(attaches) > attached )) && settled" 30 ||
     { fail "cycle $cycle: the program did not attach again"; describe_process "$program"; break; }
   t2=$EPOCHREALTIME
-  echo "cycle $cycle: unplugged in $(elapsed_since "$t0" "$t1") s, reloaded after $(elapsed_since "$t1" "$t2") s"
+  echo "cycle $cycle: unplugged in $(elapsed_since "$t0" "$t1") s, reloaded in $(elapsed_since "$t1" "$t2") s"
   if ((cycle == 5)); then
     read -r fds0 threads0 rss0 < <(figures)
     report "$cycle" "$fds0" "$threads0" "$rss0"
@@ -44,8 +58,7 @@ for ((cycle = 1; cycle <= cycles; ++cycle)); do
   fi
 done
 note "$((cycle - 1)) cycles in $((SECONDS - started)) s"
-# Let the reload of the last attach finish before the last figures.
-sleep 3
+wait_until settled 30
 read -r fds1 threads1 rss1 < <(figures)
 report end "$fds1" "$threads1" "$rss1"
 check "the program is still running" kill -0 "$program"
