@@ -9,7 +9,7 @@ namespace mvk::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;       // bad arguments
 inline constexpr int kExitBadFile = 2;     // a file that is missing, damaged or not ours
-inline constexpr int kExitNoKeyboard = 3;  // no keyboard, or it does not answer
+inline constexpr int kExitNoKeyboard = 3;  // no keyboard, no answer, or no access to it
 inline constexpr int kExitRefused = 4;     // the keyboard answered with a refusal
 
 // Prints "morvakinctl: <message>" on standard error and returns `exitCode`.

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "app/program_services.h"
 #include "cli/exit_codes.h"
 #include "device/collection_match.h"
+#include "device/denied_nodes.h"
 #include "protocol/commands.h"
 #include "sim/simulated_keyboard.h"
 
@@ -48,8 +50,17 @@ bool WatchedChannel::Read(std::span<uint8_t> buffer, std::size_t* transferred, u
   return !unanswered_;
 }
 
+std::string DeniedNodeMessage(const std::string& node) {
+  return node +
+         ": permission denied: this user may not open the keyboard's node for reading and "
+         "writing. Install the udev rule described in the README (\"Access to the keyboard\", "
+         "packaging/70-morvakin.rules), then run \"sudo udevadm control --reload\" and \"sudo "
+         "udevadm trigger\", or plug the keyboard in again.";
+}
+
 KeyboardSession::KeyboardSession(const SimulateChoice& simulate, bool trace)
-    : keyboard_(MakeSimulatedKeyboard(WithMemoryFile(simulate))),
+    : deniedGrace_(kDeniedNodeGrace),
+      keyboard_(MakeSimulatedKeyboard(WithMemoryFile(simulate))),
       backend_(MakeHidBackend(keyboard_)),
       trace_(trace ? PacketTrace::ToStandardError() : nullptr),
       device_(*backend_),
@@ -58,18 +69,43 @@ KeyboardSession::KeyboardSession(const SimulateChoice& simulate, bool trace)
   link_.trace = trace_.get();
 }
 
+KeyboardSession::KeyboardSession(std::unique_ptr<HidBackend> backend,
+                                 std::chrono::milliseconds deniedGrace)
+    : deniedGrace_(deniedGrace),
+      backend_(std::move(backend)),
+      device_(*backend_),
+      channel_(device_),
+      link_(channel_) {}
+
 KeyboardSession::~KeyboardSession() { device_.Close(); }
 
 int KeyboardSession::Open(std::string_view notFoundMessage) {
-  device_.EnumerateDevices();
-  const bool found =
-      OpenKeyboardCollection(device_, kCommandCollection, {.read = true, .write = true});
-  device_.FreeDeviceList();
-  if (!found) {
-    return Fail(kExitNoKeyboard, notFoundMessage);
+  // Rights are looked for again at this pace while a node refuses us.
+  constexpr std::chrono::milliseconds kRetryInterval{100};
+  DeniedNodeNotice notice(deniedGrace_);
+  for (;;) {
+    std::vector<std::string> deniedNodes;
+    if (Search(deniedNodes)) {
+      link_.DeviceConnected = 1;
+      return kExitOk;
+    }
+    if (deniedNodes.empty()) {
+      return Fail(kExitNoKeyboard, notFoundMessage);
+    }
+    const auto tell = notice.Update(deniedNodes, DeniedNodeNotice::Clock::now());
+    if (!tell.empty()) {
+      return Fail(kExitNoKeyboard, DeniedNodeMessage(tell.front()));
+    }
+    std::this_thread::sleep_for(kRetryInterval);
   }
-  link_.DeviceConnected = 1;
-  return kExitOk;
+}
+
+bool KeyboardSession::Search(std::vector<std::string>& deniedNodes) {
+  device_.EnumerateDevices();
+  const bool found = OpenKeyboardCollection(device_, kCommandCollection,
+                                            {.read = true, .write = true}, &deniedNodes);
+  device_.FreeDeviceList();
+  return found;
 }
 
 int KeyboardSession::Failure(int resultCode, std::string_view what) const {

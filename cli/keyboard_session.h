@@ -3,8 +3,11 @@
 // object, and the packet trace. Keyboard failures become exit statuses here.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "device/hid_device.h"
@@ -36,9 +39,15 @@ class WatchedChannel final : public PacketChannel {
   bool unanswered_ = false;
 };
 
+// The message for a keyboard node that this user may not open.
+std::string DeniedNodeMessage(const std::string& node);
+
 class KeyboardSession {
  public:
   KeyboardSession(const SimulateChoice& simulate, bool trace);
+  // On a backend of the caller's; a node that stays closed to this user for
+  // `deniedGrace` is told as such.
+  KeyboardSession(std::unique_ptr<HidBackend> backend, std::chrono::milliseconds deniedGrace);
   ~KeyboardSession();
   KeyboardSession(const KeyboardSession&) = delete;
   KeyboardSession& operator=(const KeyboardSession&) = delete;
@@ -48,7 +57,9 @@ class KeyboardSession {
   KeyboardLink& Link() { return link_; }
 
   // Opens the keyboard's command collection; kExitOk, or kExitNoKeyboard
-  // with a message when no keyboard is found.
+  // with a message when no keyboard is found or this user may not open it.
+  // A node that has just appeared may get its rights a moment later, so a
+  // denied node is tried again for a short while first.
   int Open(std::string_view notFoundMessage);
 
   // The exit status and message for a failed keyboard operation: a result
@@ -61,6 +72,10 @@ class KeyboardSession {
   KeyMatrix ReadDefaultMatrix(std::string_view fallbackNotice);
 
  private:
+  // One search: opens the command collection, or notes the denied nodes.
+  bool Search(std::vector<std::string>& deniedNodes);
+
+  std::chrono::milliseconds deniedGrace_;
   std::shared_ptr<sim::SimulatedKeyboard> keyboard_;
   std::unique_ptr<HidBackend> backend_;
   std::unique_ptr<PacketTrace> trace_;

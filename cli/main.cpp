@@ -90,7 +90,7 @@ void PrintHelp(std::ostream& out) {
          "      --version      print the version and exit\n"
          "\nExit status:\n"
          "  0 done, 1 bad usage (also a declined reset), 2 a missing, damaged or unusable\n"
-         "  file, 3 no keyboard or no answer, 4 refused by the keyboard.\n";
+         "  file, 3 no keyboard, no answer or no access to it, 4 refused by the keyboard.\n";
 }
 
 const Command* FindCommand(const std::vector<std::string>& words) {

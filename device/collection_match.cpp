@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/hid_path.h"
+
 namespace mvk {
 namespace {
 
@@ -18,6 +20,15 @@ bool IsWanted(const CHidDevice& device, HidUsageId wanted) {
   const HidCaps caps = device.Capabilities();
   return attributes.vendorId == kKeyboardVendorId && attributes.productId == kKeyboardProductId &&
          caps.usagePage == wanted.usagePage && caps.usage == wanted.usage;
+}
+
+// One entry per node, however many of its collections were refused.
+void NoteNode(std::vector<std::string>& nodes, const std::string& path) {
+  const auto parts = SplitHidCollectionPath(path);
+  const std::string node = parts ? parts->node : path;
+  if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) {
+    nodes.push_back(node);
+  }
 }
 
 }  // namespace
@@ -34,10 +45,16 @@ uint32_t PathNumber(std::string_view path, std::string_view key) {
   return std::sscanf(rest.c_str(), "%x", &number) == 1 ? number : 0;
 }
 
-bool OpenKeyboardCollection(CHidDevice& device, HidUsageId wanted,
-                            const HidOpenOptions& options) {
+bool OpenKeyboardCollection(CHidDevice& device, HidUsageId wanted, const HidOpenOptions& options,
+                            std::vector<std::string>* deniedNodes) {
   while (const auto path = device.NextDevicePath()) {
-    if (!PathNamesKeyboard(*path) || !device.Open(*path, options)) {
+    if (!PathNamesKeyboard(*path)) {
+      continue;
+    }
+    if (!device.Open(*path, options)) {
+      if (deniedNodes != nullptr && device.LastOpenError() == HidOpenError::Denied) {
+        NoteNode(*deniedNodes, *path);
+      }
       continue;
     }
     if (IsWanted(device, wanted)) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/hid_device.h"
 
@@ -28,7 +30,9 @@ uint32_t PathNumber(std::string_view path, std::string_view key);
 // Walks the device's list from its cursor and leaves the first path that is
 // the keyboard's collection `wanted` open in `device`, opened with `options`;
 // a candidate that does not match is closed and passed over. False when no
-// path matched. The caller frees the list.
-bool OpenKeyboardCollection(CHidDevice& device, HidUsageId wanted, const HidOpenOptions& options);
+// path matched. The caller frees the list. The device nodes of keyboard
+// paths that this user may not open are added to `deniedNodes` when given.
+bool OpenKeyboardCollection(CHidDevice& device, HidUsageId wanted, const HidOpenOptions& options,
+                            std::vector<std::string>* deniedNodes = nullptr);
 
 }  // namespace mvk

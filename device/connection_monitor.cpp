@@ -16,6 +16,7 @@ constexpr HidOpenOptions kCommandAccess{true, true, true, false};
 constexpr HidOpenOptions kPresenceAccess{false, false, false, false};
 
 constexpr std::string_view kDefaultMatrixPrompt = "MAIN_DEFAULT_MATRIX_PROMPT";
+constexpr std::string_view kNoAccessPrompt = "MAIN_NO_ACCESS_PROMPT";
 
 // DeviceStateBusy is 1 for as long as the connection handler runs, however
 // it leaves.
@@ -37,7 +38,8 @@ ConnectionMonitor::ConnectionMonitor(HidBackend& backend, CHidDevice& keyboardDe
                                      WindowSide& window, MatrixSink defaultMatrix,
                                      MonitorCadence cadence)
     : backend_(backend), device_(keyboardDevice), link_(link), state_(state), window_(window),
-      defaultMatrix_(std::move(defaultMatrix)), cadence_(cadence) {}
+      defaultMatrix_(std::move(defaultMatrix)), cadence_(cadence),
+      deniedNotice_(cadence.deniedGrace) {}
 
 ConnectionMonitor::~ConnectionMonitor() { Stop(); }
 
@@ -125,7 +127,9 @@ bool ConnectionMonitor::Search(std::stop_token stop, bool& firstReport) {
   if (!device_.EnumerateDevices()) {
     return false;
   }
-  if (OpenCommandCollection(stop)) {
+  std::vector<std::string> deniedNodes;
+  if (OpenCommandCollection(stop, &deniedNodes)) {
+    deniedNodes.clear();  // the keyboard is reached; other nodes do not matter
     OnDeviceStateChanged(1, stop);
   }
   if (firstReport && !stop.stop_requested()) {
@@ -136,6 +140,7 @@ bool ConnectionMonitor::Search(std::stop_token stop, bool& firstReport) {
     }
   }
   device_.FreeDeviceList();
+  ReportDeniedNodes(deniedNodes, stop);
   return !stop.stop_requested();
 }
 
@@ -145,14 +150,25 @@ bool ConnectionMonitor::KeyboardStillPresent() {
   return backend_.Open(device_.DevicePath(), kPresenceAccess) != nullptr;
 }
 
-bool ConnectionMonitor::OpenCommandCollection(std::stop_token stop) {
+bool ConnectionMonitor::OpenCommandCollection(std::stop_token stop,
+                                              std::vector<std::string>* deniedNodes) {
   std::lock_guard lock(openLock_);
   if (stop.stop_requested() ||
-      !OpenKeyboardCollection(device_, kCommandCollection, kCommandAccess)) {
+      !OpenKeyboardCollection(device_, kCommandCollection, kCommandAccess, deniedNodes)) {
     return false;
   }
   link_.DeviceConnected = 1;
   return true;
+}
+
+// The search goes on meanwhile: once the user fixes the rights, the next
+// search attaches the keyboard.
+void ConnectionMonitor::ReportDeniedNodes(const std::vector<std::string>& deniedNodes,
+                                          std::stop_token stop) {
+  if (!deniedNotice_.Update(deniedNodes, DeniedNodeNotice::Clock::now()).empty() &&
+      !stop.stop_requested()) {
+    window_.ShowMessage(kNoAccessPrompt, stop);
+  }
 }
 
 void ConnectionMonitor::CloseKeyboard() {

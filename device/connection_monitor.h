@@ -9,8 +9,11 @@
 #include <functional>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "device/denied_nodes.h"
 #include "device/device_state.h"
 #include "device/hid_device.h"
 #include "device/window_side.h"
@@ -28,6 +31,9 @@ struct MonitorCadence {
   std::chrono::milliseconds presenceInterval{100};
   // Between searches while it is not.
   std::chrono::milliseconds searchInterval{1000};
+  // How long a keyboard node must stay closed to this user before the user
+  // is told; rights come a moment after a node appears.
+  std::chrono::milliseconds deniedGrace = kDeniedNodeGrace;
 };
 
 class ConnectionMonitor {
@@ -60,8 +66,11 @@ class ConnectionMonitor {
   bool Search(std::stop_token stop, bool& firstReport);
   bool KeyboardStillPresent();
   // Opens the command collection from the device list unless the thread is
-  // stopping; sets DeviceConnected when it is open.
-  bool OpenCommandCollection(std::stop_token stop);
+  // stopping; sets DeviceConnected when it is open. Keyboard nodes this user
+  // may not open are added to `deniedNodes`.
+  bool OpenCommandCollection(std::stop_token stop, std::vector<std::string>* deniedNodes = nullptr);
+  // Tells the user once about keyboard nodes that stay closed to them.
+  void ReportDeniedNodes(const std::vector<std::string>& deniedNodes, std::stop_token stop);
   // Closes the device object and clears DeviceConnected.
   void CloseKeyboard();
   int OnDeviceStateChanged(uint32_t newState, std::stop_token stop);
@@ -75,6 +84,7 @@ class ConnectionMonitor {
   WindowSide& window_;
   MatrixSink defaultMatrix_;
   const MonitorCadence cadence_;
+  DeniedNodeNotice deniedNotice_;
 
   // Held while the device object is opened or closed, so a stop request
   // either finds it open and closes it, or keeps it from being opened.

@@ -5,15 +5,6 @@
 
 namespace mvk {
 
-// The open connection with the reads and writes now waiting on it. A waiting
-// call holds its own reference, so Close or a re-open on another thread can
-// drop the connection without pulling it from under the call.
-struct CHidDevice::OpenConnection {
-  std::shared_ptr<HidConnection> connection;
-  int readers = 0;  // guarded by CHidDevice::mutex_
-  int writers = 0;
-};
-
 namespace {
 
 HidReportSet BuildReportSet(const HidCollection& collection, HidReportKind kind) {
@@ -123,27 +114,29 @@ bool CHidDevice::Open(const std::string& path, const HidOpenOptions& options) {
     std::lock_guard lock(mutex_);
     devicePath_ = path;
   }
-  std::shared_ptr<HidConnection> connection = backend_.Open(path, options);
-  if (!connection || !BuildDescription(*connection)) {
+  HidOpenResult opened = backend_.TryOpen(path, options);
+  lastOpenError_ = opened.error;
+  std::shared_ptr<HidConnection> connection = std::move(opened.connection);
+  if (!connection) {
+    return false;
+  }
+  if (!BuildDescription(*connection)) {
+    lastOpenError_ = HidOpenError::Absent;
     return false;
   }
   std::lock_guard lock(mutex_);
   attributes_ = connection->Attributes();
-  open_ = std::make_shared<OpenConnection>();
-  open_->connection = std::move(connection);
+  open_ = std::move(connection);
   return true;
 }
 
 bool CHidDevice::Close() {
-  std::shared_ptr<OpenConnection> closing;
+  std::shared_ptr<HidConnection> closing;
   {
     std::lock_guard lock(mutex_);
     closing.swap(open_);
     if (closing) {
-      // One stop per waiting call: each signal ends exactly one wait.
-      for (int i = 0; i < closing->readers + closing->writers; ++i) {
-        closing->connection->Stop();
-      }
+      closing->Stop();  // ends every call still waiting on it
     }
     attributes_ = {};
     caps_ = {};
@@ -203,17 +196,11 @@ void CHidDevice::ReleaseDescription() {
   }
 }
 
-std::shared_ptr<CHidDevice::OpenConnection> CHidDevice::BeginIo(bool write) {
+// A waiting call holds its own reference, so Close or a re-open on another
+// thread can drop the connection without pulling it from under the call.
+std::shared_ptr<HidConnection> CHidDevice::CurrentConnection() const {
   std::lock_guard lock(mutex_);
-  if (open_) {
-    ++(write ? open_->writers : open_->readers);
-  }
   return open_;
-}
-
-void CHidDevice::EndIo(OpenConnection& open, bool write) {
-  std::lock_guard lock(mutex_);
-  --(write ? open.writers : open.readers);
 }
 
 // Reads wait in poll() (or on a condition) inside the backend, so when the
@@ -222,13 +209,12 @@ bool CHidDevice::Read(std::span<uint8_t> buffer, std::size_t* transferred, uint3
   if (transferred != nullptr) {
     *transferred = 0;
   }
-  const auto open = BeginIo(false);
+  const auto open = CurrentConnection();
   if (!open) {
     return false;
   }
   std::size_t got = 0;
-  const HidIoStatus status = open->connection->Read(buffer, got, timeoutMs);
-  EndIo(*open, false);
+  const HidIoStatus status = open->Read(buffer, got, timeoutMs);
   if (status != HidIoStatus::Ok) {
     return false;
   }
@@ -243,13 +229,12 @@ bool CHidDevice::Write(std::span<const uint8_t> data, std::size_t* transferred,
   if (transferred != nullptr) {
     *transferred = 0;
   }
-  const auto open = BeginIo(true);
+  const auto open = CurrentConnection();
   if (!open) {
     return false;
   }
   std::size_t sent = 0;
-  const HidIoStatus status = open->connection->Write(data, sent, timeoutMs);
-  EndIo(*open, true);
+  const HidIoStatus status = open->Write(data, sent, timeoutMs);
   if (status != HidIoStatus::Ok) {
     return false;
   }
@@ -260,13 +245,8 @@ bool CHidDevice::Write(std::span<const uint8_t> data, std::size_t* transferred,
 }
 
 void CHidDevice::DiscardInput() {
-  std::shared_ptr<OpenConnection> open;
-  {
-    std::lock_guard lock(mutex_);
-    open = open_;
-  }
-  if (open) {
-    open->connection->DiscardInput();
+  if (const auto open = CurrentConnection()) {
+    open->DiscardInput();
   }
 }
 

@@ -90,6 +90,8 @@ class CHidDevice final : public PacketChannel {
   // Opens (or re-opens) a collection. A read or write waiting on the old one
   // ends at once. Paths have no length limit here.
   bool Open(const std::string& path, const HidOpenOptions& options);
+  // Why the last Open failed (None after one that succeeded).
+  HidOpenError LastOpenError() const { return lastOpenError_; }
   // False when nothing was open.
   bool Close();
   bool IsOpen() const;
@@ -121,21 +123,19 @@ class CHidDevice final : public PacketChannel {
   std::span<HidDataItem> InputDataItems() { return InputReports().dataItems; }
 
  private:
-  struct OpenConnection;
-
   HidReportSet& InputReports() { return reports_[static_cast<std::size_t>(HidReportKind::Input)]; }
   bool BuildDescription(const HidConnection& connection);
   void ReleaseDescription();
-  std::shared_ptr<OpenConnection> BeginIo(bool write);
-  void EndIo(OpenConnection& open, bool write);
+  std::shared_ptr<HidConnection> CurrentConnection() const;
 
   HidBackend& backend_;
 
   std::vector<std::string> deviceList_;
   std::size_t cursor_ = 0;
+  HidOpenError lastOpenError_ = HidOpenError::None;
 
   mutable std::mutex mutex_;  // guards open_ and the fields below it
-  std::shared_ptr<OpenConnection> open_;
+  std::shared_ptr<HidConnection> open_;
   std::string devicePath_;
   HidAttributes attributes_;
   HidCaps caps_;

@@ -124,8 +124,9 @@ class DescriptorBackend final : public HidBackend {
  public:
   explicit DescriptorBackend(std::vector<uint8_t> descriptor) : descriptor_(std::move(descriptor)) {}
   std::optional<std::vector<std::string>> Enumerate() override { return std::nullopt; }
-  std::unique_ptr<HidConnection> Open(const std::string& path, const HidOpenOptions&) override {
-    return std::make_unique<DescriptorConnection>(descriptor_, std::stoul(path));
+  HidOpenResult TryOpen(const std::string& path, const HidOpenOptions&) override {
+    return {std::make_unique<DescriptorConnection>(descriptor_, std::stoul(path)),
+            HidOpenError::None};
   }
 
  private:

@@ -59,11 +59,23 @@ class HidConnection {
   // Writes one output report (report id in byte 0).
   virtual HidIoStatus Write(std::span<const uint8_t> report, std::size_t& transferred,
                             uint32_t timeoutMs) = 0;
-  // Ends one Read or Write that waits now, or else the next one that waits
-  // (auto-reset, like the Windows stop event). Callable from any thread.
+  // Ends every Read and Write that waits now and fails every later one: a
+  // stopped connection is done with. Callable from any thread.
   virtual void Stop() = 0;
   // Drops input reports that arrived and were not read yet.
   virtual void DiscardInput() = 0;
+};
+
+// Why an open gave no connection.
+enum class HidOpenError {
+  None,
+  Absent,  // no such collection now, or it cannot be described
+  Denied,  // the node is there, but this user may not open it
+};
+
+struct HidOpenResult {
+  std::unique_ptr<HidConnection> connection;
+  HidOpenError error = HidOpenError::None;
 };
 
 class HidBackend {
@@ -72,9 +84,13 @@ class HidBackend {
   // Paths of the HID collections present, in a stable order; nullopt when
   // the system could not be asked.
   virtual std::optional<std::vector<std::string>> Enumerate() = 0;
-  // Opens a collection by path; nullptr when it is absent or access is denied.
-  virtual std::unique_ptr<HidConnection> Open(const std::string& path,
-                                              const HidOpenOptions& options) = 0;
+  // Opens a collection by path, or tells why it could not: a node that
+  // exists but refuses this user is not the same as no node.
+  virtual HidOpenResult TryOpen(const std::string& path, const HidOpenOptions& options) = 0;
+  // nullptr when the collection is absent or access is denied.
+  std::unique_ptr<HidConnection> Open(const std::string& path, const HidOpenOptions& options) {
+    return TryOpen(path, options).connection;
+  }
 };
 
 }  // namespace mvk

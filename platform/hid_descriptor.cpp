@@ -100,6 +100,9 @@ std::optional<HidUsageRange> ResolveRange(const LocalUsage& min, const LocalUsag
 class Parser {
  public:
   std::optional<std::vector<HidCollection>> Run(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) {
+      return std::nullopt;  // the kernel refuses a device without one
+    }
     std::size_t pos = 0;
     while (pos < bytes.size()) {
       if (bytes[pos] == kLongItemPrefix) {
@@ -115,7 +118,7 @@ class Parser {
         return std::nullopt;
       }
     }
-    if (depth_ != 0 || collections_.empty()) {
+    if (depth_ != 0) {
       return std::nullopt;
     }
     Finish();
@@ -146,7 +149,7 @@ class Parser {
       case kTypeLocal:
         return HandleLocal(item);
       default:
-        return false;  // reserved item type
+        return true;  // reserved item type: skipped, as the kernel does
     }
   }
 
@@ -231,7 +234,7 @@ class Parser {
         ok = AddField(HidReportKind::Feature, item.data);
         break;
       default:
-        ok = false;
+        break;  // an unknown main item carries nothing we read
     }
     local_ = LocalState{};
     return ok;
@@ -256,7 +259,7 @@ class Parser {
 
   bool AddField(HidReportKind kind, uint32_t flags) {
     if (depth_ == 0) {
-      return false;  // data outside every collection has no owner
+      return true;  // data outside every collection has no owner: skipped
     }
     HidField field;
     field.kind = kind;
@@ -268,12 +271,12 @@ class Parser {
     if (!SetLogicalRange(field)) {
       return false;
     }
+    // A range that names no usage of one page (its maximum below its
+    // minimum, or its ends on two pages) adds no usages, as in the kernel.
     for (const auto& [min, max] : local_.ranges) {
-      const auto range = ResolveRange(min, max, global_.usagePage);
-      if (!range) {
-        return false;
+      if (const auto range = ResolveRange(min, max, global_.usagePage)) {
+        field.usages.push_back(*range);
       }
-      field.usages.push_back(*range);
     }
     return PlaceField(field);
   }
@@ -289,13 +292,15 @@ class Parser {
     return field.logicalMax >= field.logicalMin;
   }
 
+  // A field whose report id an earlier top-level collection owns is
+  // skipped: its reports are routed to that collection.
   bool PlaceField(HidField& field) {
+    if (!ClaimReportId(field.reportId)) {
+      return true;
+    }
     const std::size_t index = static_cast<std::size_t>(field.kind) * 256 + field.reportId;
     const uint64_t bits = uint64_t{field.bitSize} * field.count;
     if (bitsUsed_[index] + bits > (kHidMaxReportBytes - 1) * 8) {
-      return false;
-    }
-    if (!ClaimReportId(field.reportId)) {
       return false;
     }
     field.bitOffset = 8 + bitsUsed_[index];
@@ -304,20 +309,32 @@ class Parser {
     return true;
   }
 
-  // A report id belongs to one top-level collection, and a descriptor either
-  // numbers all its reports or none: otherwise reports could not be routed.
+  // A report id belongs to the first top-level collection that uses it.
   bool ClaimReportId(uint8_t reportId) {
     const std::size_t owner = collections_.size() - 1;
     const auto [it, inserted] = idOwner_.emplace(reportId, owner);
-    if (!inserted && it->second != owner) {
-      return false;
+    return inserted || it->second == owner;
+  }
+
+  // Once a descriptor numbers its reports, every report arrives with its id
+  // first, so fields declared before any id can never be received: they
+  // are dropped rather than the whole descriptor.
+  void DropUnnumberedFields() {
+    if (idOwner_.empty() || idOwner_.rbegin()->first == 0 || !idOwner_.contains(0)) {
+      return;
     }
-    return idOwner_.begin()->first != 0 || idOwner_.size() == 1;
+    idOwner_.erase(0);
+    for (HidCollection& collection : collections_) {
+      std::erase_if(collection.fields, [](const HidField& f) { return f.reportId == 0; });
+    }
   }
 
   void Finish() {
+    DropUnnumberedFields();
+    const bool numbered = !idOwner_.empty() && idOwner_.rbegin()->first != 0;
     for (std::size_t c = 0; c < collections_.size(); ++c) {
       HidCollection& collection = collections_[c];
+      collection.numbered = numbered;
       for (const auto& [id, owner] : idOwner_) {
         if (owner != c) {
           continue;
@@ -429,7 +446,7 @@ std::optional<HidUsageRange> SlotUsage(const HidField& field, uint32_t slot,
 }  // namespace
 
 bool HidCollection::OwnsReportId(uint8_t reportId) const {
-  return reportIds.empty() ||
+  return !numbered ||
          std::find(reportIds.begin(), reportIds.end(), reportId) != reportIds.end();
 }
 

@@ -68,6 +68,8 @@ struct HidCapability {
 struct HidCollection {
   uint16_t usagePage = 0;
   uint16_t usage = 0;
+  // Whether the descriptor numbers its reports (then each starts with its id).
+  bool numbered = false;
   // The report ids of the collection's reports; empty when the descriptor
   // declares no report ids.
   std::vector<uint8_t> reportIds;
@@ -81,12 +83,18 @@ struct HidCollection {
   std::size_t ReportLength(HidReportKind kind) const {
     return reportLength[static_cast<std::size_t>(kind)];
   }
-  // True when reports with this id belong here (any id when none are used).
+  // True when reports with this id belong here (any report when the
+  // descriptor numbers none).
   bool OwnsReportId(uint8_t reportId) const;
 };
 
-// Parses a whole report descriptor into its top-level collections. Returns
-// nullopt for a malformed or truncated descriptor.
+// Parses a whole report descriptor into its top-level collections: the
+// collections at depth 0, each with every collection nested in it. What the
+// kernel's parser skips is skipped here too (reserved item types, unknown
+// main items, long items, main items outside every collection). Returns
+// nullopt for what the kernel refuses: an empty or truncated descriptor,
+// unbalanced collections, a global stack underflow, report id 0, report
+// sizes or lengths beyond its limits, and inverted logical ranges.
 std::optional<std::vector<HidCollection>> ParseReportDescriptor(
     std::span<const uint8_t> descriptor);
 

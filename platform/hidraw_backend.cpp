@@ -15,6 +15,7 @@
 
 #include "platform/hid_descriptor.h"
 #include "platform/hid_path.h"
+#include "platform/report_writer.h"
 
 namespace mvk {
 namespace {
@@ -130,15 +131,12 @@ enum class WaitResult { Ready, Stopped, TimedOut, Failed };
 
 class HidrawConnection final : public HidConnection {
  public:
-  HidrawConnection(int fd, int stopFd, NodeInfo info, std::size_t collection,
-                   const HidOpenOptions& options)
-      : fd_(fd), stopFd_(stopFd), info_(std::move(info)), collection_(collection),
-        options_(options) {}
-
-  ~HidrawConnection() override {
-    ::close(fd_);
-    ::close(stopFd_);
-  }
+  HidrawConnection(std::shared_ptr<SharedFd> node, std::shared_ptr<SharedFd> stop, NodeInfo info,
+                   std::size_t collection, const HidOpenOptions& options,
+                   const ReportWriteFunction& write, std::shared_ptr<RetiredWriters> retired)
+      : node_(node), stop_(stop), fd_(node->Get()), stopFd_(stop->Get()), info_(std::move(info)),
+        collection_(collection), options_(options),
+        writer_(std::move(node), std::move(stop), write, std::move(retired)) {}
 
   HidAttributes Attributes() const override { return info_.attributes; }
   std::vector<uint8_t> ReportDescriptor() const override { return info_.descriptor; }
@@ -173,34 +171,20 @@ class HidrawConnection final : public HidConnection {
     }
   }
 
+  // hidraw takes the report id in byte 0, also the 0 of unnumbered reports.
   HidIoStatus Write(std::span<const uint8_t> report, std::size_t& transferred,
                     uint32_t timeoutMs) override {
     transferred = 0;
     if (!options_.write || report.empty()) {
       return HidIoStatus::Failed;
     }
-    const auto deadline = Deadline(timeoutMs);
-    for (;;) {
-      const WaitResult waited = Wait(POLLOUT, deadline);
-      if (waited != WaitResult::Ready) {
-        return StatusOf(waited);
-      }
-      // hidraw takes the report id in byte 0, also the 0 of unnumbered reports.
-      const ssize_t n = ::write(fd_, report.data(), report.size());
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        continue;
-      }
-      if (n < 0) {
-        return HidIoStatus::Failed;
-      }
-      transferred = static_cast<std::size_t>(n);
-      return transferred == report.size() ? HidIoStatus::Ok : HidIoStatus::Failed;
-    }
+    return writer_.Write(report, transferred, timeoutMs);
   }
 
   void Stop() override {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+    writer_.Stop();
   }
 
   void DiscardInput() override {
@@ -245,8 +229,8 @@ class HidrawConnection final : public HidConnection {
     return static_cast<int>(std::max<int64_t>(0, left.count()));
   }
 
-  // Waits until the node is ready for `events`, the stop event is signalled
-  // (which resets it), the node goes away or the deadline passes.
+  // Waits until the node is ready for `events`, the stop event is signalled,
+  // the node goes away or the deadline passes.
   WaitResult Wait(short events, const std::optional<Clock::time_point>& deadline) {
     for (;;) {
       pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_, events, 0}};
@@ -261,11 +245,7 @@ class HidrawConnection final : public HidConnection {
         return WaitResult::TimedOut;
       }
       if (fds[0].revents & POLLIN) {
-        uint64_t count = 0;
-        if (::read(stopFd_, &count, sizeof count) == sizeof count) {
-          return WaitResult::Stopped;
-        }
-        continue;  // another waiter took the signal
+        return WaitResult::Stopped;  // never consumed: it ends every wait
       }
       if (fds[1].revents & events) {
         return WaitResult::Ready;
@@ -278,7 +258,7 @@ class HidrawConnection final : public HidConnection {
   // descriptor has none). 0 bytes when none is pending; nullopt when the
   // device failed or went away.
   std::optional<std::size_t> ReadReport(std::vector<uint8_t>& report) {
-    const bool numbered = !Collection().reportIds.empty();
+    const bool numbered = Collection().numbered;
     uint8_t* into = numbered ? report.data() : report.data() + 1;
     const std::size_t room = numbered ? report.size() : report.size() - 1;
     for (;;) {
@@ -299,11 +279,14 @@ class HidrawConnection final : public HidConnection {
     }
   }
 
+  const std::shared_ptr<SharedFd> node_;
+  const std::shared_ptr<SharedFd> stop_;
   const int fd_;
   const int stopFd_;
   const NodeInfo info_;
   const std::size_t collection_;
   const HidOpenOptions options_;
+  ReportWriter writer_;
 };
 
 }  // namespace
@@ -312,9 +295,17 @@ int HidrawBackend::OpenDeviceNode(const std::string& node, int flags) {
   return ::open(node.c_str(), flags);
 }
 
-HidrawBackend::HidrawBackend(fs::path sysfsRoot, fs::path deviceFolder, NodeOpener opener)
+ssize_t HidrawBackend::WriteDeviceNode(int fd, const uint8_t* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+HidrawBackend::HidrawBackend(fs::path sysfsRoot, fs::path deviceFolder, NodeOpener opener,
+                             ReportWriteFunction writer)
     : sysfsRoot_(std::move(sysfsRoot)), deviceFolder_(std::move(deviceFolder)),
-      opener_(std::move(opener)) {}
+      opener_(std::move(opener)), writer_(std::move(writer)),
+      retired_(std::make_shared<RetiredWriters>()) {}
+
+std::size_t HidrawBackend::HeldWriters() { return retired_->Count(); }
 
 std::optional<std::vector<std::string>> HidrawBackend::Enumerate() {
   std::error_code error;
@@ -344,34 +335,35 @@ std::optional<std::vector<std::string>> HidrawBackend::Enumerate() {
   return paths;
 }
 
-std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path,
-                                                   const HidOpenOptions& options) {
+HidOpenResult HidrawBackend::TryOpen(const std::string& path, const HidOpenOptions& options) {
   const auto parts = SplitHidCollectionPath(path);
   if (!parts) {
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
   const std::string name = fs::path(parts->node).filename().string();
   auto info = NodeNumber(name) ? ReadNodeInfo(sysfsRoot_ / name, deviceFolder_) : std::nullopt;
   if (!info || parts->collectionIndex >= info->collections.size() ||
       HidCollectionPath(info->node, info->attributes, parts->collectionIndex) != path) {
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
   const int accessFlags = AccessFlags(options);
   const int fd = opener_(info->node, accessFlags | O_CLOEXEC);
   if (fd < 0) {
-    return nullptr;
+    const bool denied = errno == EACCES || errno == EPERM;
+    return {nullptr, denied ? HidOpenError::Denied : HidOpenError::Absent};
   }
   // Waits happen in poll(); the descriptor itself never blocks.
   if (accessFlags != O_PATH) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  const int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (stopFd < 0) {
-    ::close(fd);
-    return nullptr;
+  auto node = std::make_shared<SharedFd>(fd);
+  auto stop = std::make_shared<SharedFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (stop->Get() < 0) {
+    return {nullptr, HidOpenError::Absent};
   }
-  return std::make_unique<HidrawConnection>(fd, stopFd, std::move(*info), parts->collectionIndex,
-                                            options);
+  return {std::make_unique<HidrawConnection>(std::move(node), std::move(stop), std::move(*info),
+                                             parts->collectionIndex, options, writer_, retired_),
+          HidOpenError::None};
 }
 
 }  // namespace mvk

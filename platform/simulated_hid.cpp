@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <set>
 
 #include "platform/hid_descriptor.h"
 #include "platform/hid_path.h"
@@ -11,8 +12,8 @@
 namespace mvk {
 namespace {
 
-// Like the kernel's per-open ring of input reports: when nobody reads, the
-// oldest reports are dropped rather than memory growing without bound.
+// Like the kernel's per-open ring of input reports: when nobody reads, a
+// report that finds the ring full is dropped, and the older ones stay.
 constexpr std::size_t kInputQueueLimit = 64;
 
 constexpr const char* kPathPrefix = "sim:";
@@ -34,6 +35,7 @@ struct Hub {
   std::mutex mutex;
   std::vector<std::shared_ptr<PluggedDevice>> devices;
   std::vector<SimulatedConnection*> connections;
+  std::set<const SimulatedHidDevice*> denied;
   bool enumerationFails = false;
 
   std::shared_ptr<PluggedDevice> Find(const SimulatedHidDevice& device) const {
@@ -68,7 +70,7 @@ class SimulatedConnection final : public HidConnection {
     if (!options_.read) {
       return HidIoStatus::Failed;
     }
-    const auto ready = [this] { return !device_->present || stopPending_ || !input_.empty(); };
+    const auto ready = [this] { return !device_->present || stopped_ || !input_.empty(); };
     if (timeoutMs == kHidWaitForever) {
       wake_.wait(lock, ready);
     } else {
@@ -109,7 +111,7 @@ class SimulatedConnection final : public HidConnection {
 
   void Stop() override {
     std::lock_guard lock(hub_->mutex);
-    stopPending_ = true;
+    stopped_ = true;
     wake_.notify_all();
   }
 
@@ -125,7 +127,7 @@ class SimulatedConnection final : public HidConnection {
       return;
     }
     if (input_.size() == kInputQueueLimit) {
-      input_.pop_front();
+      return;
     }
     input_.emplace_back(report.begin(), report.end());
     wake_.notify_all();
@@ -135,13 +137,12 @@ class SimulatedConnection final : public HidConnection {
   void Wake() { wake_.notify_all(); }
 
  private:
-  // Why a wait ends before any data is looked at; consumes a pending stop.
-  std::optional<HidIoStatus> EndedWait() {
+  // Why a wait ends before any data is looked at.
+  std::optional<HidIoStatus> EndedWait() const {
     if (!device_->present) {
       return HidIoStatus::Failed;
     }
-    if (stopPending_) {
-      stopPending_ = false;
+    if (stopped_) {
       return HidIoStatus::Stopped;
     }
     return std::nullopt;
@@ -159,7 +160,7 @@ class SimulatedConnection final : public HidConnection {
   HidOpenOptions options_;
   // Guarded by the hub's lock.
   std::deque<std::vector<uint8_t>> input_;
-  bool stopPending_ = false;
+  bool stopped_ = false;
   std::condition_variable wake_;
 };
 
@@ -262,21 +263,35 @@ std::optional<std::vector<std::string>> SimulatedHidBackend::Enumerate() {
   return paths;
 }
 
-std::unique_ptr<HidConnection> SimulatedHidBackend::Open(const std::string& path,
-                                                         const HidOpenOptions& options) {
+void SimulatedHidBackend::SetAccessDenied(const SimulatedHidDevice& device, bool denied) {
+  std::lock_guard lock(state_->mutex);
+  if (denied) {
+    state_->denied.insert(&device);
+  } else {
+    state_->denied.erase(&device);
+  }
+}
+
+HidOpenResult SimulatedHidBackend::TryOpen(const std::string& path,
+                                           const HidOpenOptions& options) {
   const auto parts = SplitHidCollectionPath(path);
   if (!parts) {
-    return nullptr;
+    return {nullptr, HidOpenError::Absent};
   }
   std::lock_guard lock(state_->mutex);
   for (const auto& device : state_->devices) {
     if (device->node == parts->node && parts->collectionIndex < device->collections.size() &&
         HidCollectionPath(device->node, device->attributes, parts->collectionIndex) == path) {
-      return std::make_unique<SimulatedConnection>(state_, device, parts->collectionIndex,
-                                                   options);
+      // A presence check needs no rights on the node.
+      if (state_->denied.contains(device->device.get()) && (options.read || options.write)) {
+        return {nullptr, HidOpenError::Denied};
+      }
+      return {std::make_unique<SimulatedConnection>(state_, device, parts->collectionIndex,
+                                                    options),
+              HidOpenError::None};
     }
   }
-  return nullptr;
+  return {nullptr, HidOpenError::Absent};
 }
 
 }  // namespace mvk

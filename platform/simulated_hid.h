@@ -56,10 +56,13 @@ class SimulatedHidBackend final : public HidBackend, public SimulatedHidHost {
                        std::span<const uint8_t> report) override;
   // Makes the next Enumerate calls fail (nullopt) while set.
   void SetEnumerationFails(bool fails);
+  // While set, the device's collections are listed but opening them with
+  // read or write access is denied, as a node without access rights. Holds
+  // across unplugging and plugging in again.
+  void SetAccessDenied(const SimulatedHidDevice& device, bool denied);
 
   std::optional<std::vector<std::string>> Enumerate() override;
-  std::unique_ptr<HidConnection> Open(const std::string& path,
-                                      const HidOpenOptions& options) override;
+  HidOpenResult TryOpen(const std::string& path, const HidOpenOptions& options) override;
 
  private:
   struct State;

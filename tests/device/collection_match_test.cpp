@@ -80,5 +80,25 @@ TEST_F(CollectionMatchTest, APathThatClaimsTheKeyboardIsCheckedOnceOpen) {
   EXPECT_FALSE(device_.IsOpen());
 }
 
+TEST_F(CollectionMatchTest, NamesEachKeyboardNodeClosedToTheUserOnce) {
+  const auto closed = std::make_shared<ScriptedHidDevice>("closed", test::KeyboardCompositeDescriptor());
+  const auto foreign = std::make_shared<ScriptedHidDevice>("foreign", test::VendorCommandDescriptor(),
+                                                           HidAttributes{0x1234, 0x5678, 1});
+  sim_.Plug(closed);
+  sim_.Plug(foreign);
+  sim_.SetAccessDenied(*closed, true);
+  sim_.SetAccessDenied(*foreign, true);
+  Plug("kb", test::VendorCommandDescriptor());
+
+  std::vector<std::string> denied;
+  ASSERT_TRUE(device_.EnumerateDevices());
+  EXPECT_TRUE(OpenKeyboardCollection(device_, kCommandCollection, kReadWrite, &denied));
+  device_.FreeDeviceList();
+  EXPECT_EQ(device_.DevicePath(), "sim:kb&vid_320f&pid_505b&col01");
+  // Both collections of the closed keyboard node were refused; the other
+  // product's node is none of ours.
+  EXPECT_EQ(denied, std::vector<std::string>{"sim:closed"});
+}
+
 }  // namespace
 }  // namespace mvk

@@ -14,6 +14,7 @@
 #include "platform/simulated_hid.h"
 #include "sim/simulated_keyboard.h"
 #include "support/qt_application.h"
+#include "support/recording_hid_backend.h"
 #include "support/recording_window_side.h"
 
 namespace mvk {
@@ -24,11 +25,26 @@ using Events = std::vector<std::string>;
 
 constexpr MonitorCadence kFast{1ms, 2ms, 2ms};
 constexpr const char* kPrompt = "message MAIN_DEFAULT_MATRIX_PROMPT";
+constexpr const char* kNoAccess = "message MAIN_NO_ACCESS_PROMPT";
+
+MonitorCadence WithDeniedGrace(std::chrono::milliseconds grace) {
+  MonitorCadence cadence = kFast;
+  cadence.deniedGrace = grace;
+  return cadence;
+}
 
 // The monitor with everything it works on: a simulated keyboard that is
 // plugged in only when a test says so.
 struct MonitorRig {
-  MonitorRig() { keyboard->SetMacroCapacity(32); }
+  explicit MonitorRig(MonitorCadence cadence = kFast)
+      : monitor{recording, device, link, state, window,
+                [this](const KeyMatrix& matrix) {
+                  std::lock_guard lock(matrixLock);
+                  matrices.push_back(matrix);
+                },
+                cadence} {
+    keyboard->SetMacroCapacity(32);
+  }
 
   std::vector<KeyMatrix> Matrices() {
     std::lock_guard lock(matrixLock);
@@ -38,24 +54,31 @@ struct MonitorRig {
     return std::ranges::equal(matrix, keyboard->Memory().defaultMatrix);
   }
   void PlugKeyboard() { backend.Plug(keyboard); }
+  // Plugs in a keyboard whose nodes this user may not open, and starts.
+  void StartOnClosedKeyboard() {
+    backend.SetAccessDenied(*keyboard, true);
+    PlugKeyboard();
+    monitor.Start();
+  }
+  // Waits until `count` more opens have been tried, a number of searches.
+  bool WaitForMoreOpens(std::size_t count) {
+    const std::size_t opened = recording.Opened().size();
+    return test::WaitUntil([&] { return recording.Opened().size() > opened + count; });
+  }
   bool WaitForFirstSearch() {
     return test::WaitUntil([this] { return state.FirstShowDone == 1; });
   }
 
   SimulatedHidBackend backend;
+  test::RecordingHidBackend recording{backend};
   std::shared_ptr<sim::SimulatedKeyboard> keyboard = std::make_shared<sim::SimulatedKeyboard>();
-  CHidDevice device{backend};
+  CHidDevice device{recording};
   KeyboardLink link{device};
   DeviceStateRecord state;
   test::RecordingWindowSide window;
   std::mutex matrixLock;
   std::vector<KeyMatrix> matrices;
-  ConnectionMonitor monitor{backend, device, link, state, window,
-                            [this](const KeyMatrix& matrix) {
-                              std::lock_guard lock(matrixLock);
-                              matrices.push_back(matrix);
-                            },
-                            kFast};
+  ConnectionMonitor monitor;
 };
 
 TEST(ConnectionMonitorTest, AttachedAtStartThenUnpluggedAndPluggedAgain) {
@@ -123,6 +146,39 @@ TEST(ConnectionMonitorTest, KeyboardAbsentAtTheFirstSearchNeverOpensTheWindow) {
   rig.monitor.Stop();
   EXPECT_EQ(rig.window.Events(), (Events{"profiles", "tray 0 141"}));
   ASSERT_EQ(rig.Matrices().size(), 1u);
+}
+
+TEST(ConnectionMonitorTest, AKeyboardClosedToTheUserIsToldOnceWhileTheSearchGoesOn) {
+  MonitorRig rig(WithDeniedGrace(10ms));
+  rig.StartOnClosedKeyboard();
+  ASSERT_TRUE(rig.window.WaitFor(kNoAccess));
+  ASSERT_TRUE(rig.WaitForMoreOpens(20));
+  EXPECT_EQ(rig.window.Events(), (Events{kNoAccess}));
+
+  // Rights arrive: the next search attaches the keyboard.
+  rig.backend.SetAccessDenied(*rig.keyboard, false);
+  ASSERT_TRUE(rig.window.WaitFor("tray 0 141"));
+
+  // Unplugged and plugged in again without rights: told again.
+  rig.backend.SetAccessDenied(*rig.keyboard, true);
+  rig.keyboard->Unplug();
+  ASSERT_TRUE(rig.window.WaitFor("tray 0 128"));
+  rig.PlugKeyboard();
+  ASSERT_TRUE(rig.window.WaitFor(kNoAccess, 2));
+  rig.monitor.Stop();
+  EXPECT_EQ(rig.window.Events(), (Events{kNoAccess, "profiles", "tray 0 141", "detach", "hide",
+                                         "tray 0 128", kNoAccess}));
+}
+
+TEST(ConnectionMonitorTest, RightsThatArriveWithinTheGraceRaiseNoMessage) {
+  MonitorRig rig(WithDeniedGrace(24h));
+  rig.StartOnClosedKeyboard();
+  ASSERT_TRUE(rig.WaitForFirstSearch());
+  ASSERT_TRUE(rig.WaitForMoreOpens(20));
+  rig.backend.SetAccessDenied(*rig.keyboard, false);
+  ASSERT_TRUE(rig.window.WaitFor("tray 0 141"));
+  rig.monitor.Stop();
+  EXPECT_EQ(rig.window.Events(), (Events{"profiles", "tray 0 141"}));
 }
 
 TEST(ConnectionMonitorTest, FailedDefaultMatrixReadPromptsAndKeepsTheOldMatrix) {

@@ -140,20 +140,23 @@ TEST_F(HidDeviceTest, ReadsAndWritesReports) {
   EXPECT_EQ(got, 0u);
 }
 
-TEST_F(HidDeviceTest, CloseOrReopenEndsAWaitingReadAtOnce) {
+TEST_F(HidDeviceTest, CloseOrReopenEndsEveryWaitingReadAtOnce) {
   for (const bool reopen : {false, true}) {
     ASSERT_TRUE(device_.Open(kCommandPath, kReadWrite));
-    auto waiting = std::async(std::launch::async, [this] {
+    const auto waitForever = [this] {
       std::vector<uint8_t> reply(64);
       return device_.Read(reply, nullptr, kHidWaitForever);
-    });
-    ASSERT_TRUE(backend_.WaitForCalls(reopen ? 2 : 1, std::chrono::seconds(30)));
+    };
+    auto first = std::async(std::launch::async, waitForever);
+    auto second = std::async(std::launch::async, waitForever);
+    ASSERT_TRUE(backend_.WaitForCalls(reopen ? 4 : 2, std::chrono::seconds(30)));
     if (reopen) {
       EXPECT_TRUE(device_.Open(kConsumerPath, kReadWrite));
     } else {
       EXPECT_TRUE(device_.Close());
     }
-    EXPECT_FALSE(waiting.get()) << "reopen " << reopen;
+    EXPECT_FALSE(first.get()) << "reopen " << reopen;
+    EXPECT_FALSE(second.get()) << "reopen " << reopen;
   }
 }
 

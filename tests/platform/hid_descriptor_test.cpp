@@ -208,6 +208,115 @@ TEST(ParseReportDescriptor, GlobalStackExtendedUsagesAndSignedValues) {
   EXPECT_FALSE(ReportValue(*x, 0x30, report).has_value());
 }
 
+// What a top-level collection should come out as.
+struct Expected {
+  uint16_t usagePage;
+  uint16_t usage;
+  std::vector<uint8_t> reportIds;
+  std::size_t input;
+  std::size_t output;
+  std::size_t feature;
+};
+
+void ExpectCollections(const std::vector<HidCollection>& got, const std::vector<Expected>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].usagePage, want[i].usagePage);
+    EXPECT_EQ(got[i].usage, want[i].usage);
+    EXPECT_EQ(got[i].reportIds, want[i].reportIds);
+    EXPECT_EQ(got[i].ReportLength(HidReportKind::Input), want[i].input);
+    EXPECT_EQ(got[i].ReportLength(HidReportKind::Output), want[i].output);
+    EXPECT_EQ(got[i].ReportLength(HidReportKind::Feature), want[i].feature);
+  }
+}
+
+// Only collections at depth 0 are top-level; nested ones of any type, with
+// their reports, belong to the one they are in.
+TEST(ParseReportDescriptor, DelimitsTopLevelCollectionsOfDevicesOfEveryKind) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> descriptor;
+    std::vector<Expected> collections;
+  } rows[] = {
+      {"touch screen",
+       test::TouchScreenDescriptor(),
+       {{0x0D, 0x04, {1, 2}, 14, 0, 2}, {0xFF00, 0xC5, {3}, 0, 0, 257}}},
+      {"touch pad",
+       test::TouchPadDescriptor(),
+       {{0x01, 0x02, {1}, 4, 0, 0}, {0x0D, 0x05, {4, 5}, 11, 0, 2}, {0x0D, 0x0E, {6, 7}, 0, 0, 2}}},
+      {"keyboard with system and consumer control",
+       test::MultiFunctionKeyboardDescriptor(),
+       {{0x01, 0x06, {1}, 17, 0, 0},
+        {0x01, 0x80, {2}, 2, 0, 0},
+        {0x0C, 0x01, {3}, 3, 0, 0},
+        {0xFF00, 0x01, {5}, 64, 64, 0}}},
+      {"vendor dongle",
+       test::VendorDongleDescriptor(),
+       {{0xFF00, 0x01, {0x10, 0x11}, 7, 21, 0}, {0xFF43, 0x0202, {0x20}, 32, 32, 0}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ExpectCollections(Parse(row.descriptor), row.collections);
+  }
+}
+
+TEST(ParseReportDescriptor, TouchScreenFingersInNestedCollectionsKeepTheirPlaces) {
+  const auto collections = Parse(test::TouchScreenDescriptor());
+  ASSERT_FALSE(collections.empty());
+  std::vector<uint32_t> xOffsets;
+  for (const HidCapability& cap : collections[0].valueCaps) {
+    if (cap.usagePage == 0x01 && cap.usageMin == 0x30) {
+      xOffsets.push_back(cap.bitOffset);
+    }
+  }
+  // After the id byte: tip, padding, contact id, then X; the second finger
+  // 48 bits on.
+  EXPECT_EQ(xOffsets, (std::vector<uint32_t>{8 + 16, 8 + 48 + 16}));
+}
+
+// What the kernel skips is skipped, never a reason to refuse the node.
+TEST(ParseReportDescriptor, SkipsWhatTheKernelSkips) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<Expected> collections;
+  } rows[] = {
+      {"reserved item type", {0xA1, 0x01, 0x0C, 0x3D, 0x01, 0xC0}, {{0, 0, {}, 0, 0, 0}}},
+      {"unknown main item", {0xA1, 0x01, 0xD0, 0xE1, 0x07, 0xC0}, {{0, 0, {}, 0, 0, 0}}},
+      {"input outside collections", {0x75, 0x08, 0x95, 0x01, 0x81, 0x02}, {}},
+      {"output after the last collection",
+       {0xA1, 0x01, 0x85, 0x02, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0, 0x91, 0x02},
+       {{0, 0, {2}, 2, 0, 0}}},
+      {"long item",
+       {0xA1, 0x01, 0xFE, 0x03, 0x10, 0x01, 0x02, 0x03, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0},
+       {{0, 0, {}, 2, 0, 0}}},
+      {"usage minimum above maximum",
+       {0xA1, 0x01, 0x19, 0x05, 0x29, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02, 0xC0},
+       {{0, 0, {}, 2, 0, 0}}},
+      {"range across two pages",
+       {0xA1, 0x01, 0x1B, 0x01, 0x00, 0x09, 0x00, 0x2B, 0x05, 0x00, 0x0C, 0x00, 0x75, 0x01,
+        0x95, 0x01, 0x81, 0x02, 0xC0},
+       {{0, 0, {}, 2, 0, 0}}},
+      {"an unnumbered field before the first report id",
+       {0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x85, 0x02, 0x81, 0x02, 0xC0},
+       {{0, 0, {2}, 2, 0, 0}}},
+      {"one report id in two collections",
+       {0xA1, 0x01, 0x85, 0x02, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0, 0xA1, 0x01, 0x81,
+        0x02, 0xC0},
+       {{0, 0, {2}, 2, 0, 0}, {0, 0, {}, 0, 0, 0}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ExpectCollections(Parse(row.bytes), row.collections);
+  }
+  // A collection with no reports of its own in a numbered descriptor takes
+  // no other collection's reports.
+  const auto shared = Parse(rows[8].bytes);
+  ASSERT_EQ(shared.size(), 2u);
+  EXPECT_FALSE(shared[1].OwnsReportId(2));
+}
+
 TEST(ParseReportDescriptor, RefusesMalformedDescriptors) {
   const struct {
     const char* name;
@@ -220,36 +329,26 @@ TEST(ParseReportDescriptor, RefusesMalformedDescriptors) {
       {"end without collection", {0xC0}},
       {"collection left open", {0x09, 0x01, 0xA1, 0x01}},
       {"pop without push", {0xA1, 0x01, 0xB4, 0xC0}},
-      {"reserved item type", {0xA1, 0x01, 0x0C, 0xC0}},
-      {"unknown main item", {0xA1, 0x01, 0xD0, 0xC0}},
-      {"input outside collections", {0x75, 0x08, 0x95, 0x01, 0x81, 0x02}},
       {"report id 0", {0xA1, 0x01, 0x85, 0x00, 0xC0}},
       {"report size too large", {0xA1, 0x01, 0x76, 0x01, 0x02, 0xC0}},
       {"report longer than any device's",
        {0xA1, 0x01, 0x75, 0x08, 0x96, 0x00, 0x40, 0x81, 0x02, 0xC0}},
-      {"usage minimum above maximum",
-       {0xA1, 0x01, 0x19, 0x05, 0x29, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02, 0xC0}},
-      {"range across two pages",
-       {0xA1, 0x01, 0x1B, 0x01, 0x00, 0x09, 0x00, 0x2B, 0x05, 0x00, 0x0C, 0x00, 0x75, 0x01,
-        0x95, 0x01, 0x81, 0x02, 0xC0}},
       {"logical maximum below minimum",
        {0xA1, 0x01, 0x15, 0xFF, 0x25, 0xFE, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0}},
-      {"numbered and unnumbered reports",
-       {0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x85, 0x02, 0x81, 0x02, 0xC0}},
-      {"one report id in two collections",
-       {0xA1, 0x01, 0x85, 0x02, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0, 0xA1, 0x01, 0x81,
-        0x02, 0xC0}},
   };
   for (const auto& row : rows) {
     EXPECT_FALSE(ParseReportDescriptor(row.bytes).has_value()) << row.name;
   }
 }
 
-TEST(ParseReportDescriptor, RefusesEveryTruncationOfAValidDescriptor) {
+// A cut that ends between items before the first collection leaves a
+// valid descriptor without collections, as the kernel sees it too.
+TEST(ParseReportDescriptor, NoTruncationOfAValidDescriptorGivesACollection) {
   const std::vector<uint8_t> whole = VendorCommandDescriptor();
   for (std::size_t length = 0; length < whole.size(); ++length) {
     const std::span<const uint8_t> part(whole.data(), length);
-    EXPECT_FALSE(ParseReportDescriptor(part).has_value()) << length;
+    const auto collections = ParseReportDescriptor(part);
+    EXPECT_TRUE(!collections || collections->empty()) << length;
   }
 }
 

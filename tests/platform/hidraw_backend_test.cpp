@@ -10,9 +10,12 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "support/hid_descriptors.h"
+#include "support/qt_application.h"
 
 namespace mvk {
 namespace {
@@ -61,15 +64,52 @@ class HidrawBackendTest : public testing::Test {
   }
 
   HidrawBackend Backend() {
-    return HidrawBackend(Root(), "/dev", [this](const std::string& node, int flags) {
+    return HidrawBackend(
+        Root(), "/dev",
+        [this](const std::string& node, int flags) {
       opens_.emplace_back(node, flags);
       int pair[2];
-      if (failOpens_ || ::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) {
+      if (openErrno_ != 0) {
+        errno = openErrno_;
+        return -1;
+      }
+      if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) {
         return -1;
       }
       peers_[node].push_back(pair[1]);
       return pair[0];
-    });
+        },
+        [this](int fd, const uint8_t* data, std::size_t size) { return HeldWrite(fd, data, size); });
+  }
+
+  // The kernel's part in a write: while writes are held, a write blocks as a
+  // USB write that the device does not take, until they are released.
+  ssize_t HeldWrite(int fd, const uint8_t* data, std::size_t size) {
+    std::unique_lock lock(holdLock_);
+    ++writesEntered_;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return !holdWrites_; });
+    lock.unlock();
+    return ::write(fd, data, size);
+  }
+
+  void HoldWrites(bool hold) {
+    std::lock_guard lock(holdLock_);
+    holdWrites_ = hold;
+    holdChanged_.notify_all();
+  }
+
+  bool WaitForWritesEntered(int count) {
+    std::unique_lock lock(holdLock_);
+    return holdChanged_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return writesEntered_ >= count; });
+  }
+
+  std::vector<uint8_t> PeerReceives(const std::string& node) {
+    std::vector<uint8_t> arrived(128);
+    const ssize_t n = ::recv(peers_[node][0], arrived.data(), arrived.size(), 0);
+    arrived.resize(std::max<ssize_t>(n, 0));
+    return arrived;
   }
 
   // The kernel's side: a report arrives at every open of the node.
@@ -98,7 +138,11 @@ class HidrawBackendTest : public testing::Test {
   QTemporaryDir dir_;
   std::vector<std::pair<std::string, int>> opens_;
   std::map<std::string, std::vector<int>> peers_;
-  bool failOpens_ = false;
+  int openErrno_ = 0;  // when set, every open of a node fails with it
+  std::mutex holdLock_;
+  std::condition_variable holdChanged_;
+  bool holdWrites_ = false;
+  int writesEntered_ = 0;
 };
 
 std::vector<uint8_t> Report(uint8_t id, std::size_t length, uint8_t fill = 0) {
@@ -114,6 +158,22 @@ TEST_F(HidrawBackendTest, ListsCollectionsOfDescribableNodesInNodeOrder) {
 
   EXPECT_EQ(HidrawBackend(Root() / "absent").Enumerate(), std::vector<std::string>{});
   EXPECT_FALSE(HidrawBackend(Root() / "hidraw2" / "device" / "uevent").Enumerate().has_value());
+}
+
+TEST_F(HidrawBackendTest, ANodeWithItemsTheKernelSkipsIsStillListed) {
+  // The keyboard's collections after items the kernel passes over.
+  std::vector<uint8_t> descriptor = {0x75, 0x08, 0x95, 0x01, 0x81, 0x02,  // outside any collection
+                                     0x0C,                                // reserved item type
+                                     0xD1, 0x05};                         // unknown main item
+  const std::vector<uint8_t> keyboard = test::KeyboardCompositeDescriptor();
+  descriptor.insert(descriptor.end(), keyboard.begin(), keyboard.end());
+  AddNode("hidraw11", "HID_ID=0003:0000320F:0000505B\n", descriptor);
+  HidrawBackend backend = Backend();
+  const auto paths = backend.Enumerate();
+  ASSERT_TRUE(paths.has_value());
+  const std::string command = "/dev/hidraw11&vid_320f&pid_505b&col02";
+  EXPECT_NE(std::find(paths->begin(), paths->end(), command), paths->end());
+  EXPECT_NE(backend.Open(command, kReadWrite), nullptr);
 }
 
 TEST_F(HidrawBackendTest, OpensWithTheAccessAskedFor) {
@@ -146,8 +206,29 @@ TEST_F(HidrawBackendTest, OpensWithTheAccessAskedFor) {
                            "/elsewhere/hidraw10&vid_320f&pid_505b&col01"}) {
     EXPECT_EQ(backend.Open(path, kReadWrite), nullptr) << path;
   }
-  failOpens_ = true;
-  EXPECT_EQ(backend.Open(kCommandPath, kReadWrite), nullptr);
+}
+
+TEST_F(HidrawBackendTest, ANodeClosedToTheUserIsDeniedNotAbsent) {
+  HidrawBackend backend = Backend();
+  const struct {
+    int openErrno;
+    HidOpenError error;
+  } rows[] = {
+      {EACCES, HidOpenError::Denied},
+      {EPERM, HidOpenError::Denied},
+      {ENOENT, HidOpenError::Absent},
+      {ENODEV, HidOpenError::Absent},
+  };
+  for (const auto& row : rows) {
+    openErrno_ = row.openErrno;
+    const HidOpenResult opened = backend.TryOpen(kCommandPath, kReadWrite);
+    EXPECT_EQ(opened.connection, nullptr) << row.openErrno;
+    EXPECT_EQ(opened.error, row.error) << row.openErrno;
+  }
+  // A path that names no node is absent whatever the system would say.
+  openErrno_ = EACCES;
+  EXPECT_EQ(backend.TryOpen("/dev/hidraw10&vid_320f&pid_505b&col03", kReadWrite).error,
+            HidOpenError::Absent);
 }
 
 TEST_F(HidrawBackendTest, EachCollectionReadsOnlyItsOwnReports) {
@@ -198,22 +279,23 @@ TEST_F(HidrawBackendTest, WritesWholeReports) {
   EXPECT_EQ(ReadInto(*presenceOnly, got, 0), HidIoStatus::Failed);
 }
 
-TEST_F(HidrawBackendTest, StopEndsOneWaitNowOrTheNextOne) {
+TEST_F(HidrawBackendTest, StopEndsEveryWaitingAndLaterCall) {
   HidrawBackend backend = Backend();
   const auto command = backend.Open(kCommandPath, kReadWrite);
   ASSERT_NE(command, nullptr);
-  std::vector<uint8_t> got;
-  command->Stop();
-  command->Stop();
-  EXPECT_EQ(ReadInto(*command, got, kHidWaitForever), HidIoStatus::Stopped);
-  EXPECT_EQ(ReadInto(*command, got, 0), HidIoStatus::TimedOut);
-
-  auto waiting = std::async(std::launch::async, [&] {
+  const auto waitForever = [&command] {
     std::vector<uint8_t> buffer;
     return ReadInto(*command, buffer, kHidWaitForever);
-  });
+  };
+  auto first = std::async(std::launch::async, waitForever);
+  auto second = std::async(std::launch::async, waitForever);
   command->Stop();
-  EXPECT_EQ(waiting.get(), HidIoStatus::Stopped);
+  EXPECT_EQ(first.get(), HidIoStatus::Stopped);
+  EXPECT_EQ(second.get(), HidIoStatus::Stopped);
+
+  std::vector<uint8_t> got;
+  DeviceSends("/dev/hidraw10", Report(4, 64, 1));
+  EXPECT_EQ(ReadInto(*command, got, kHidWaitForever), HidIoStatus::Stopped);
 }
 
 TEST_F(HidrawBackendTest, DiscardInputDrainsWithoutWaiting) {
@@ -245,6 +327,45 @@ TEST_F(HidrawBackendTest, ANodeThatLeftFailsInsteadOfTimingOut) {
   EXPECT_EQ(ReadInto(*command, got, 1000), HidIoStatus::Failed);
   std::size_t written = 0;
   EXPECT_EQ(command->Write(Report(4, 64), written, 1000), HidIoStatus::Failed);
+}
+
+TEST_F(HidrawBackendTest, AWriteTheKernelHoldsEndsAtItsTimeOutAndBarsTheNext) {
+  HidrawBackend backend = Backend();
+  const auto command = backend.Open(kCommandPath, kReadWrite);
+  ASSERT_NE(command, nullptr);
+  HoldWrites(true);
+  std::size_t written = 9;
+  EXPECT_EQ(command->Write(Report(4, 64, 1), written, 20), HidIoStatus::TimedOut);
+  EXPECT_EQ(written, 0u);
+  // While the kernel holds that write, the next one fails without waiting.
+  EXPECT_EQ(command->Write(Report(4, 64, 2), written, kHidWaitForever), HidIoStatus::Failed);
+
+  HoldWrites(false);
+  EXPECT_EQ(PeerReceives("/dev/hidraw10"), Report(4, 64, 1));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return command->Write(Report(4, 64, 3), written, 1000) == HidIoStatus::Ok;
+  }));
+  EXPECT_EQ(PeerReceives("/dev/hidraw10"), Report(4, 64, 3));
+}
+
+TEST_F(HidrawBackendTest, StopAndCloseNeverWaitForAWriteTheKernelHolds) {
+  HidrawBackend backend = Backend();
+  auto command = backend.Open(kCommandPath, kReadWrite);
+  ASSERT_NE(command, nullptr);
+  HoldWrites(true);
+  auto waiting = std::async(std::launch::async, [&command] {
+    std::size_t written = 0;
+    return command->Write(Report(4, 64, 1), written, kHidWaitForever);
+  });
+  ASSERT_TRUE(WaitForWritesEntered(1));
+  command->Stop();
+  EXPECT_EQ(waiting.get(), HidIoStatus::Stopped);
+  // Closing leaves the held write to the backend instead of waiting for it.
+  command.reset();
+  EXPECT_EQ(backend.HeldWriters(), 1u);
+
+  HoldWrites(false);
+  EXPECT_TRUE(test::WaitUntil([&backend] { return backend.HeldWriters() == 0; }));
 }
 
 }  // namespace

@@ -124,25 +124,43 @@ TEST_F(SimulatedHidTest, WritesReachTheDeviceWhoseRepliesReachTheReader) {
   EXPECT_EQ(ReadInto(*writeOnly, got, 0), HidIoStatus::Failed);
 }
 
-TEST_F(SimulatedHidTest, StopEndsOneWaitNowOrTheNextOne) {
+TEST_F(SimulatedHidTest, StopEndsEveryWaitingAndLaterCall) {
   const auto command = Open(kCommandPath);
-  std::vector<uint8_t> got;
-  command->Stop();
-  command->Stop();  // auto-reset: a second signal before any wait adds nothing
-  EXPECT_EQ(ReadInto(*command, got, kHidWaitForever), HidIoStatus::Stopped);
-  EXPECT_EQ(ReadInto(*command, got, 0), HidIoStatus::TimedOut);
-
-  auto waiting = std::async(std::launch::async, [&] {
+  const auto waitForever = [&command] {
     std::vector<uint8_t> buffer;
     return ReadInto(*command, buffer, kHidWaitForever);
-  });
+  };
+  auto first = std::async(std::launch::async, waitForever);
+  auto second = std::async(std::launch::async, waitForever);
   command->Stop();
-  EXPECT_EQ(waiting.get(), HidIoStatus::Stopped);
+  EXPECT_EQ(first.get(), HidIoStatus::Stopped);
+  EXPECT_EQ(second.get(), HidIoStatus::Stopped);
 
-  command->Stop();
+  std::vector<uint8_t> got;
+  keyboard_->SendInput(Report(4, 64, 1));
+  EXPECT_EQ(ReadInto(*command, got, kHidWaitForever), HidIoStatus::Stopped);
   std::size_t written = 0;
   EXPECT_EQ(command->Write(Report(4, 64), written, 1000), HidIoStatus::Stopped);
   EXPECT_TRUE(keyboard_->Writes().empty());
+}
+
+TEST_F(SimulatedHidTest, AFullInputQueueDropsTheNewReportAsTheKernelDoes) {
+  const auto command = Open(kCommandPath);
+  constexpr int kSent = 70;  // more than one open's queue holds
+  for (int i = 0; i < kSent; ++i) {
+    keyboard_->SendInput(Report(4, 64, static_cast<uint8_t>(i)));
+  }
+  std::vector<uint8_t> got;
+  int kept = 0;
+  while (ReadInto(*command, got, 0) == HidIoStatus::Ok) {
+    EXPECT_EQ(got, Report(4, 64, static_cast<uint8_t>(kept))) << "the oldest stay, in order";
+    ++kept;
+  }
+  EXPECT_EQ(kept, 64);
+  // Room again: the next report is queued.
+  keyboard_->SendInput(Report(4, 64, 0xAA));
+  EXPECT_EQ(ReadInto(*command, got, 0), HidIoStatus::Ok);
+  EXPECT_EQ(got, Report(4, 64, 0xAA));
 }
 
 TEST_F(SimulatedHidTest, DiscardInputDropsPendingReports) {

@@ -18,5 +18,12 @@ TEST(LanguageFileCoverage, HoldsEveryKeyOfTheKeyTables) {
   }
 }
 
+TEST(LanguageFileCoverage, HoldsTheDeviceThreadsMessages) {
+  const LanguageTexts texts{std::filesystem::path(MORVAKIN_BUILD_DIR)};
+  for (const char* key : {"MAIN_DEFAULT_MATRIX_PROMPT", "MAIN_NO_ACCESS_PROMPT"}) {
+    EXPECT_NE(texts.GetLangText(key, 0), kMissingText) << key;
+  }
+}
+
 }  // namespace
 }  // namespace mvk

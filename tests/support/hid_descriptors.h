@@ -23,4 +23,22 @@ std::vector<uint8_t> VendorCommandDescriptor();
 // collection, in one descriptor.
 std::vector<uint8_t> KeyboardCompositeDescriptor();
 
+// Devices of other kinds, written from the HID usage tables, each shaped
+// as such devices commonly are:
+// A multi-touch screen: two fingers in nested logical collections, the
+// contact count, a feature with the maximum count; then a vendor collection
+// with a 256-byte feature report.
+std::vector<uint8_t> TouchScreenDescriptor();
+// A touch pad: a mouse collection, the touch pad with a finger, scan time,
+// contact count and button, and a configuration collection whose features
+// lie in nested logical and physical collections.
+std::vector<uint8_t> TouchPadDescriptor();
+// A keyboard with a 120-key bitmap, system control, consumer control and a
+// vendor collection, all numbered, in one descriptor.
+std::vector<uint8_t> MultiFunctionKeyboardDescriptor();
+// A vendor dongle as receivers often describe themselves: an input before
+// any collection, an application collection nested in another, a reserved
+// item type, an unknown main item and a long item.
+std::vector<uint8_t> VendorDongleDescriptor();
+
 }  // namespace mvk::test

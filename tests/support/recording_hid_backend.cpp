@@ -70,8 +70,8 @@ std::optional<std::vector<std::string>> RecordingHidBackend::Enumerate() {
   return paths;
 }
 
-std::unique_ptr<HidConnection> RecordingHidBackend::Open(const std::string& path,
-                                                         const HidOpenOptions& options) {
+HidOpenResult RecordingHidBackend::TryOpen(const std::string& path,
+                                           const HidOpenOptions& options) {
   std::string real = path;
   {
     std::lock_guard lock(mutex_);
@@ -80,11 +80,11 @@ std::unique_ptr<HidConnection> RecordingHidBackend::Open(const std::string& path
       real = it->second;
     }
   }
-  auto inner = inner_.Open(real, options);
-  if (!inner) {
-    return nullptr;
+  HidOpenResult inner = inner_.TryOpen(real, options);
+  if (inner.connection) {
+    inner.connection = std::make_unique<RecordingConnection>(std::move(inner.connection), *this);
   }
-  return std::make_unique<RecordingConnection>(std::move(inner), *this);
+  return inner;
 }
 
 }  // namespace mvk::test

@@ -25,8 +25,7 @@ class RecordingHidBackend final : public HidBackend {
   bool WaitForCalls(std::size_t count, std::chrono::milliseconds limit) const;
 
   std::optional<std::vector<std::string>> Enumerate() override;
-  std::unique_ptr<HidConnection> Open(const std::string& path,
-                                      const HidOpenOptions& options) override;
+  HidOpenResult TryOpen(const std::string& path, const HidOpenOptions& options) override;
 
   void CallEntered();
 
