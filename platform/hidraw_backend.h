@@ -35,7 +35,6 @@ class HidrawBackend final : public HidBackend {
                          NodeOpener opener = OpenDeviceNode,
                          ReportWriteFunction writer = WriteDeviceNode);
 
-
   std::optional<std::vector<std::string>> Enumerate() override;
   // Without read or write access the node is only checked for presence, as
   // Windows allows. Linux has no share modes, so `exclusive` is not enforced.

@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QString>
 #include <QStringConverter>
@@ -8,7 +9,6 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include <QHash>
 #include <algorithm>
 #include <map>
 #include <memory>

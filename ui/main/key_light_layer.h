@@ -2,9 +2,10 @@
 // them keeps a picture of the window's face with the coloured frame of
 // every key, draws only the frames whose colour changed into it and shows
 // the changed part in one copy, instead of each button (and the face
-// behind it) repainting on every step of an animation. In the colour look the buttons show nothing but their frame,
-// so nothing of theirs is hidden. It takes no input: clicks, hover,
-// tooltips and focus stay with the buttons beneath.
+// behind it) repainting on every step of an animation. In the colour look
+// the buttons show nothing but their frame, so nothing of theirs is
+// hidden. It takes no input: clicks, hover, tooltips and focus stay with
+// the buttons beneath.
 #pragma once
 
 #include <QColor>
@@ -33,6 +34,7 @@ class KeyLightLayer : public QWidget {
 
   // The buttons that show the colour of an LED.
   void AddButton(int ledIndex, CPngButton& button);
+  const std::vector<CPngButton*>& ButtonsOf(int ledIndex) const { return buttons_.at(ledIndex); }
   // Repaints the frames of the LED when its colour changed.
   void SetColour(int ledIndex, const QColor& colour);
   const QColor& ShownColour(int ledIndex) const { return colours_.at(ledIndex); }

@@ -45,7 +45,6 @@ KeyboardView::KeyboardView(CBaseDialog& window, ConfigState& config,
 
 void KeyboardView::AddToLed(CPngButton& button, int ledIndex) {
   if (ledIndex < 0 || ledIndex >= kLedCount) return;
-  buttonsOfLed_[ledIndex].push_back(&button);
   button.LeaveColourFrameToLayer();
   lightLayer_->AddButton(ledIndex, button);
 }
@@ -55,7 +54,7 @@ void KeyboardView::SetFnButton(CPngButton& button) { AddToLed(button, kFnLedInde
 void KeyboardView::SetColourLook(bool on) {
   colourLook_ = on;
   for (int led = 0; led < kLedCount; ++led) {
-    for (CPngButton* button : buttonsOfLed_[led]) {
+    for (CPngButton* button : lightLayer_->ButtonsOf(led)) {
       button->SetColourFrame(lightLayer_->ShownColour(led), 100, on);
     }
   }
@@ -68,7 +67,7 @@ void KeyboardView::SetKeyColour(int ledIndex, Colour colour) {
   const QColor shown = QColourOf(colour);
   if (shown == lightLayer_->ShownColour(ledIndex)) return;
   lightLayer_->SetColour(ledIndex, shown);
-  for (CPngButton* button : buttonsOfLed_[ledIndex]) {
+  for (CPngButton* button : lightLayer_->ButtonsOf(ledIndex)) {
     button->SetColourFrame(shown, 100, colourLook_);
   }
 }

@@ -95,7 +95,6 @@ class KeyboardView : public QObject, public LightingKeyboardView {
   KeyViewPictures pictures_;
   bool switchMode_ = false;
   bool colourLook_ = false;
-  std::array<std::vector<CPngButton*>, kLedCount> buttonsOfLed_;
   KeyLightLayer* lightLayer_;
 };
 
