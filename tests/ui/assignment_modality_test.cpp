@@ -4,7 +4,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include "support/scripted_model_prompts.h"
 #include "ui/assign/composite_dialog.h"
@@ -22,15 +21,6 @@ constexpr int kKeyBControl = 1075;
 class AssignmentModalityTest : public WindowFixture {
  protected:
   AssignmentModalityTest() { window().SetDialogs({&dialog_, &profiles_, &update_}); }
-
-  // A left click delivered to the widget's window by the window system,
-  // which a modal dialog may block.
-  static void ClickThroughWindow(QWidget& widget) {
-    QWindow* window = widget.window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint at = window->mapFromGlobal(widget.mapToGlobal(widget.rect().center()));
-    QTest::mouseClick(window, Qt::LeftButton, {}, at);
-  }
 
   ScriptedModelPrompts questions_;
   AssignContext context_ = ProgramAssignContext(services_, prompts_, questions_, window());

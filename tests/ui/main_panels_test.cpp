@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 #include "model/settings_block.h"
 #include "panels_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(MainPanelsTest, TheLightViewShowsEachKeysColourAroundItsButton) {
   PaintWithUserMode();
   const Colour painted = ColourOf(200, 40, 90);
   services_.UserModes().settings.color = painted;
-  window().OnKeyButton(kKeyA);
+  ClickThroughWindow(*key);  // through the layer above it
   const QImage shown = window().grab().toImage();
 
   for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(),
@@ -116,6 +117,7 @@ TEST_F(MainPanelsTest, TheLightViewShowsEachKeysColourAroundItsButton) {
   EXPECT_EQ(window().childAt(area.center()), key);
   EXPECT_EQ(window().childAt(area.topLeft()), key);
 
+  QTest::mouseMove(window().windowHandle(), QPoint(0, 0));  // the pointer leaves the key
   Lighting().ToggleLightView();
   EXPECT_EQ(window().grab().toImage().pixelColor(area.topLeft()), before.pixelColor(area.topLeft()))
       << "off again, the button's own look is back";

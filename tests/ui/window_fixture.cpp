@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include <QTest>
+#include <QWindow>
 #include <unistd.h>
 
 #include "model/settings_block.h"
@@ -112,6 +114,13 @@ WindowFixture::WindowFixture(QStringList arguments)
 }
 
 WindowFixture::~WindowFixture() { SetMissingSkinPictureHandler(previousHandler_); }
+
+void WindowFixture::ClickThroughWindow(QWidget& widget) {
+  QWindow* window = widget.window()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint at = window->mapFromGlobal(widget.mapToGlobal(widget.rect().center()));
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
 
 void WindowFixture::Initialise() {
   window().InitDialog();

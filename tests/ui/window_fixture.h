@@ -114,6 +114,9 @@ class WindowFixture : public ::testing::Test {
   void AttachAndWait();
   void DetachAndWait();
   CMorvakinDlg& window() { return *window_holder_; }
+  // A left click on the middle of `widget`, delivered to its window by the
+  // window system: what lies above the widget or a modal dialog may take it.
+  static void ClickThroughWindow(QWidget& widget);
   QString Text(std::string_view key) { return QString::fromStdU16String(services_.Text(key)); }
 
   QApplication& application_ = Application();
