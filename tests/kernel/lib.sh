@@ -95,16 +95,21 @@ start_keyboard() {
   fi
 }
 
-# Sends a command to the running morvakin-uhid.
-keyboard() { echo "$*" >"$control"; }
+# Sends a command to the running morvakin-uhid; fails, rather than waiting on
+# its fifo for ever, when the tool is gone.
+keyboard() {
+  kill -0 "$uhid_pid" 2>/dev/null || return 1
+  timeout 5 bash -c 'echo "$1" >"$2"' _ "$*" "$control"
+}
 
 unplug() { keyboard unplug && wait_nodes 0; }
 replug() { keyboard plug && wait_nodes 2; }
 
-# Runs morvakinctl, keeping its output in $out and its status in $code.
+# Runs morvakinctl, keeping its output in $out and its status in $code (124
+# when it hung for a minute).
 run_ctl() {
   local started=$EPOCHREALTIME
-  out=$("$ctl" "$@" 2>&1)
+  out=$(timeout 60 "$ctl" "$@" 2>&1)
   code=$?
   echo "\$ morvakinctl $* -> $code ($(elapsed_since "$started") s)"
   echo "$out"

@@ -13,7 +13,7 @@ check "status shows profile 1 at first" grep -qx 'active profile: 1' <<<"$out"
 run_ctl profile 2
 check "profile 2 is accepted" test "$code" -eq 0
 run_ctl profile
-check "the keyboard reports profile 2" grep -q '2' <<<"$out"
+check "the keyboard reports profile 2" grep -qx '2' <<<"$out"
 run_ctl status
 check "status shows profile 2" grep -qx 'active profile: 2' <<<"$out"
 

@@ -18,6 +18,7 @@ run_ctl read before.mvk
 check "read under noise succeeds" test "$code" -eq 0
 cp before.mvk applied.mvk
 run_ctl assign applied.mvk --profile 2 --key "Caps Lock" --send "Left Ctrl"
+check "the file is edited" test "$code" -eq 0
 for round in 2 3; do
   run_ctl apply applied.mvk
   check "apply $round under noise succeeds" test "$code" -eq 0

@@ -11,6 +11,7 @@ check "the keyboard's maps are read" test "$code" -eq 0
 cp before.mvk applied.mvk
 run_ctl assign applied.mvk --profile 1 --key "Caps Lock" --send "Left Ctrl"
 run_ctl assign applied.mvk --profile 3 --key Tab --send F7
+check "the file differs from the keyboard" bash -c '! cmp -s before.mvk applied.mvk'
 
 check "unplug while idle removes both nodes" unplug
 run_ctl status
@@ -35,7 +36,7 @@ run_ctl read after.mvk
 check "read-back after the replug is exact" cmp applied.mvk after.mvk
 
 # Pulled from outside while the apply runs, as a person pulls the cable.
-"$ctl" apply before.mvk >apply.out 2>&1 &
+timeout 60 "$ctl" apply before.mvk >apply.out 2>&1 &
 apply_pid=$!
 sleep 1
 unplug
