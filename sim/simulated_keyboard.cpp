@@ -152,10 +152,14 @@ void SimulatedKeyboard::Deliver(const Report& reply) {
   }
 }
 
+std::array<uint8_t, 5> ConsumerReport(uint16_t usage) {
+  return {kConsumerReportId, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8),
+          0, 0};
+}
+
 void SimulatedKeyboard::SendEvent(uint16_t usage) {
-  const uint8_t press[5] = {kConsumerReportId, static_cast<uint8_t>(usage & 0xFF),
-                            static_cast<uint8_t>(usage >> 8), 0, 0};
-  const uint8_t release[5] = {kConsumerReportId, 0, 0, 0, 0};
+  const auto press = ConsumerReport(usage);
+  const auto release = ConsumerReport(0);
   std::lock_guard lock(hostMutex_);
   if (host_ != nullptr) {
     host_->SendInputReport(*this, press);

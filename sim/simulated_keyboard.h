@@ -4,6 +4,7 @@
 // memory between runs.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,9 @@ inline constexpr uint16_t kEventLightingChanged = 0x0401;
 inline constexpr uint16_t kEventFactoryReset = 0x0402;
 inline constexpr uint16_t kEventTrayNormal = 0x1810;
 inline constexpr uint16_t kEventTrayAlternate = 0x1811;
+
+// The consumer collection's input report with `usage` pressed (0: released).
+std::array<uint8_t, 5> ConsumerReport(uint16_t usage);
 
 // The report descriptor: the command collection (usage page 0xFF1C, usage
 // 0x92, report 4: 63 data bytes in and out) and the consumer collection

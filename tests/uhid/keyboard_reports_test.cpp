@@ -42,7 +42,7 @@ TEST(UhidKeyboardReports, CompositeInterfaceCarriesFourCollections) {
       {kCommandCollection.usagePage, kCommandCollection.usage, sim::kCommandReportId,
        sim::kReportSize},
       {kConsumerCollection.usagePage, kConsumerCollection.usage, sim::kConsumerReportId,
-       ConsumerReport(0).size()},
+       sim::ConsumerReport(0).size()},
   };
   for (std::size_t i = 0; i < collections.size(); ++i) {
     SCOPED_TRACE(i);
@@ -67,7 +67,7 @@ TEST(UhidKeyboardReports, TypedKeysAndConsumerUsagesReadBack) {
             std::vector<uint16_t>{0x73});
   EXPECT_TRUE(ReportUsages(composite[0], HidReportKind::Input, 0x07, CompositeKeyReport(0)).empty());
   EXPECT_EQ(ReportUsages(composite[3], HidReportKind::Input, 0x0C,
-                         ConsumerReport(sim::kEventTrayAlternate)),
+                         sim::ConsumerReport(sim::kEventTrayAlternate)),
             std::vector<uint16_t>{sim::kEventTrayAlternate});
   EXPECT_EQ(ReportUsages(composite[1], HidReportKind::Input, 0x01, SystemReport(0b100)),
             std::vector<uint16_t>{0x83});

@@ -54,6 +54,16 @@ std::optional<Command> Simple(std::string_view word) {
   return std::nullopt;
 }
 
+// A fault by name, after the count of packets given (none: at once).
+std::optional<Command> FaultCommand(std::string_view name, std::optional<std::string_view> after) {
+  const auto fault = FaultByName(name);
+  const auto count = after ? ParseCount(*after, kMaxAfter) : std::optional(0);
+  if (!fault || !count) {
+    return std::nullopt;
+  }
+  return Command{.action = Action::Fault, .fault = *fault, .after = *count};
+}
+
 std::optional<Command> WithArguments(const std::vector<std::string_view>& words) {
   const std::string_view verb = words[0];
   if (verb == "event" && words.size() == 2) {
@@ -66,12 +76,7 @@ std::optional<Command> WithArguments(const std::vector<std::string_view>& words)
                     : std::nullopt;
   }
   if (verb == "fault" && (words.size() == 2 || words.size() == 3)) {
-    const auto fault = FaultByName(words[1]);
-    const auto after = words.size() == 3 ? ParseCount(words[2], kMaxAfter) : std::optional(0);
-    if (!fault || !after) {
-      return std::nullopt;
-    }
-    return Command{.action = Action::Fault, .fault = *fault, .after = *after};
+    return FaultCommand(words[1], words.size() == 3 ? std::optional(words[2]) : std::nullopt);
   }
   return std::nullopt;
 }
@@ -109,13 +114,10 @@ std::optional<sim::Fault> FaultByName(std::string_view name) {
 
 std::optional<Command> ParseFaultOption(std::string_view value) {
   const std::size_t colon = value.find(':');
-  const auto fault = FaultByName(value.substr(0, colon));
-  const auto after = colon == std::string_view::npos ? std::optional(0)
-                                                      : ParseCount(value.substr(colon + 1), kMaxAfter);
-  if (!fault || !after) {
-    return std::nullopt;
+  if (colon == std::string_view::npos) {
+    return FaultCommand(value, std::nullopt);
   }
-  return Command{.action = Action::Fault, .fault = *fault, .after = *after};
+  return FaultCommand(value.substr(0, colon), value.substr(colon + 1));
 }
 
 std::optional<Command> ParseCommand(std::string_view line, std::string& error) {

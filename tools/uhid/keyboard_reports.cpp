@@ -99,9 +99,4 @@ std::vector<uint8_t> CompositeKeyReport(uint8_t usage) {
 
 std::vector<uint8_t> SystemReport(uint8_t bits) { return {kSystemReportId, bits}; }
 
-std::vector<uint8_t> ConsumerReport(uint16_t usage) {
-  return {sim::kConsumerReportId, static_cast<uint8_t>(usage & 0xFF),
-          static_cast<uint8_t>(usage >> 8), 0, 0};
-}
-
 }  // namespace mvk::uhid

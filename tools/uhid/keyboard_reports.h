@@ -22,7 +22,5 @@ std::vector<uint8_t> BootKeyReport(uint8_t usage);
 std::vector<uint8_t> CompositeKeyReport(uint8_t usage);
 // The system-control bits (bit 0 power down, 1 sleep, 2 wake up).
 std::vector<uint8_t> SystemReport(uint8_t bits);
-// One consumer usage down on the consumer collection, or released with 0.
-std::vector<uint8_t> ConsumerReport(uint16_t usage);
 
 }  // namespace mvk::uhid

@@ -104,8 +104,8 @@ void UhidKeyboard::TypeNoise(uint8_t keyUsage) {
   SendInput(Interface::Composite, CompositeKeyReport(keyUsage));
   SendInput(Interface::Boot, BootKeyReport(0));
   SendInput(Interface::Composite, CompositeKeyReport(0));
-  SendInput(Interface::Composite, ConsumerReport(kNoiseConsumerUsage));
-  SendInput(Interface::Composite, ConsumerReport(0));
+  SendInput(Interface::Composite, sim::ConsumerReport(kNoiseConsumerUsage));
+  SendInput(Interface::Composite, sim::ConsumerReport(0));
   SendInput(Interface::Composite, SystemReport(0));
 }
 
